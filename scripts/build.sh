@@ -5,6 +5,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="$1"; shift
 dir="$ROOT/build/$kind"
+# Paths relative to the checkout, so a fresh clone elsewhere hits the same cache.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=Release -DTALVOR_TESTS=OFF -DTALVOR_BENCH=OFF) ;;
   bench)   flags=(-DCMAKE_BUILD_TYPE=Release -DTALVOR_TESTS=ON -DTALVOR_BENCH=ON) ;;
