@@ -1,0 +1,366 @@
+#!/usr/bin/python3
+"""Converts a float TFLite image model into an ONNX model (opset 15).
+
+Handles the operators of the face detector and face landmark models: 2-D and
+depthwise convolutions, max pooling, padding, additions, ReLU and PReLU,
+concatenation, reshapes and half-float weights behind DEQUANTIZE. Image
+tensors are NHWC in TFLite and NCHW inside the ONNX graph; the model's inputs
+and outputs keep TFLite's layout and shapes, so callers see the same tensors.
+
+usage: tflite_to_onnx.py IN.tflite OUT.onnx [--input NAME] [--outputs NAME...]
+                         [--doc TEXT]
+--input renames the single graph input, --outputs renames the graph outputs
+in the model's order.
+"""
+import argparse
+import os
+import sys
+
+import numpy as np
+import onnx
+from onnx import TensorProto, helper, numpy_helper
+
+import tflite_reader as tfl
+
+OPSET = 15
+IR_VERSION = 8
+TO_NCHW = [0, 3, 1, 2]
+TO_NHWC = [0, 2, 3, 1]
+NHWC_AXIS_IN_NCHW = {0: 0, 1: 2, 2: 3, 3: 1}
+
+# ActivationFunctionType
+ACT_NONE, ACT_RELU, ACT_RELU_N1_TO_1, ACT_RELU6, ACT_TANH = 0, 1, 2, 3, 4
+# Padding
+SAME, VALID = 0, 1
+
+
+class ConversionError(Exception):
+    pass
+
+
+class Value:
+    """One converted TFLite tensor: its ONNX name and whether it is held NCHW."""
+
+    def __init__(self, name, nchw=False):
+        self.name = name
+        self.nchw = nchw
+
+
+class Converter:
+    def __init__(self, graph):
+        self.g = graph
+        self.nodes = []
+        self.initializers = []
+        self.values = {}        # TFLite tensor index -> Value
+        self.constants = {}     # TFLite tensor index -> float32/int array, folded
+        self.used_names = set()
+        self.nhwc_cache = {}
+
+    # ---- naming and emitting -------------------------------------------------
+    def fresh(self, base):
+        base = "".join(c if c.isalnum() or c in "_/.:" else "_" for c in base) or "t"
+        name, n = base, 1
+        while name in self.used_names:
+            n += 1
+            name = f"{base}_{n}"
+        self.used_names.add(name)
+        return name
+
+    def emit(self, op_type, inputs, base, **attrs):
+        out = self.fresh(base)
+        self.nodes.append(helper.make_node(op_type, inputs, [out], name=out, **attrs))
+        return out
+
+    def initializer(self, array, base):
+        name = self.fresh(base)
+        self.initializers.append(numpy_helper.from_array(np.ascontiguousarray(array), name))
+        return name
+
+    # ---- tensors -------------------------------------------------------------
+    def tensor(self, index):
+        return self.g.tensors[index]
+
+    def constant(self, index):
+        """The folded value of a constant tensor, or None for activations."""
+        if index in self.constants:
+            return self.constants[index]
+        data = self.tensor(index).data
+        if data is None:
+            return None
+        if data.dtype == np.float16:
+            data = data.astype(np.float32)
+        self.constants[index] = data
+        return data
+
+    def value(self, index):
+        """The ONNX Value of a tensor; constants become initializers, held NHWC."""
+        if index not in self.values:
+            data = self.constant(index)
+            if data is None:
+                raise ConversionError(f"tensor {self.tensor(index).name} is used before it is made")
+            self.values[index] = Value(self.initializer(data, self.tensor(index).name))
+        return self.values[index]
+
+    def as_nchw(self, index):
+        v = self.value(index)
+        if v.nchw:
+            return v.name
+        if len(self.tensor(index).shape) != 4:
+            raise ConversionError(f"tensor {self.tensor(index).name} is not an image tensor")
+        data = self.constant(index)
+        if data is not None:
+            return self.initializer(data.transpose(TO_NCHW), self.tensor(index).name + "_nchw")
+        return self.emit("Transpose", [v.name], self.tensor(index).name + "_nchw", perm=TO_NCHW)
+
+    def as_nhwc(self, index):
+        v = self.value(index)
+        if not v.nchw:
+            return v.name
+        if v.name not in self.nhwc_cache:
+            self.nhwc_cache[v.name] = self.emit("Transpose", [v.name],
+                                                self.tensor(index).name + "_nhwc", perm=TO_NHWC)
+        return self.nhwc_cache[v.name]
+
+    def broadcast_operand(self, index, other_nchw):
+        """An operand of an element-wise op whose other side is NCHW (or not)."""
+        v = self.value(index)
+        if v.nchw == other_nchw:
+            return v.name
+        if not other_nchw:
+            return self.as_nhwc(index)
+        data = self.constant(index)
+        shape = self.tensor(index).shape
+        if data is not None and len(shape) < 4:
+            # Broadcasting aligns trailing axes: an NHWC constant [.., W, C] or
+            # [C] must become [C, 1, 1] (or [.., C, H, W]) to line up with NCHW.
+            full = data.reshape([1] * (4 - data.ndim) + list(data.shape))
+            return self.initializer(full.transpose(TO_NCHW), self.tensor(index).name + "_nchw")
+        return self.as_nchw(index)
+
+    def set_output(self, op, name, nchw):
+        self.values[op.outputs[0]] = Value(name, nchw)
+
+    # ---- helpers ------------------------------------------------------------
+    def activation(self, name, act, base):
+        if act == ACT_NONE:
+            return name
+        if act == ACT_RELU:
+            return self.emit("Relu", [name], base + "_relu")
+        if act in (ACT_RELU6, ACT_RELU_N1_TO_1):
+            lo, hi = (0.0, 6.0) if act == ACT_RELU6 else (-1.0, 1.0)
+            return self.emit("Clip", [name, self.initializer(np.array(lo, np.float32), base + "_lo"),
+                                      self.initializer(np.array(hi, np.float32), base + "_hi")],
+                             base + "_clip")
+        if act == ACT_TANH:
+            return self.emit("Tanh", [name], base + "_tanh")
+        raise ConversionError(f"{base}: fused activation {act} is not supported")
+
+    @staticmethod
+    def spatial_pads(padding, in_hw, kernel_hw, stride_hw, dilation_hw=(1, 1)):
+        """ONNX pads [top, left, bottom, right]; SAME puts the odd pixel at the end."""
+        if padding == VALID:
+            return [0, 0, 0, 0]
+        begin, end = [], []
+        for size, k, s, d in zip(in_hw, kernel_hw, stride_hw, dilation_hw):
+            effective = (k - 1) * d + 1
+            out = -(-size // s)
+            total = max((out - 1) * s + effective - size, 0)
+            begin.append(total // 2)
+            end.append(total - total // 2)
+        return begin + end
+
+    def input_hw(self, op):
+        shape = self.tensor(op.inputs[0]).shape
+        if len(shape) != 4:
+            raise ConversionError(f"{op.name}: input is not NHWC")
+        return shape[1], shape[2]
+
+    def out_base(self, op):
+        return self.tensor(op.outputs[0]).name
+
+    # ---- operators ----------------------------------------------------------
+    def op_DEQUANTIZE(self, op):
+        data = self.constant(op.inputs[0])
+        if data is not None:
+            self.constants[op.outputs[0]] = data.astype(np.float32)
+            return
+        v = self.value(op.inputs[0])
+        self.set_output(op, self.emit("Cast", [v.name], self.out_base(op), to=TensorProto.FLOAT),
+                        v.nchw)
+
+    def conv(self, op, depthwise):
+        x, w_index = op.inputs[0], op.inputs[1]
+        weights = self.constant(w_index)
+        if weights is None:
+            raise ConversionError(f"{op.name}: weights are not constant")
+        padding, stride_w, stride_h = op.option(0, tfl.N.Int8Flags), op.option(1), op.option(2)
+        if depthwise:
+            act = op.option(4, tfl.N.Int8Flags)
+            dil_w, dil_h = op.option(5, default=1), op.option(6, default=1)
+            # [1, KH, KW, C*M] -> [C*M, 1, KH, KW], one group per input channel
+            kernel = weights.transpose(3, 0, 1, 2)
+            group = self.tensor(x).shape[3]
+        else:
+            act = op.option(3, tfl.N.Int8Flags)
+            dil_w, dil_h = op.option(4, default=1), op.option(5, default=1)
+            # [O, KH, KW, I] -> [O, I, KH, KW]
+            kernel = weights.transpose(0, 3, 1, 2)
+            group = 1
+        kh, kw = kernel.shape[2], kernel.shape[3]
+        base = self.out_base(op)
+        inputs = [self.as_nchw(x), self.initializer(kernel, base + "_w")]
+        if len(op.inputs) > 2 and op.inputs[2] >= 0:
+            bias = self.constant(op.inputs[2])
+            if bias is None:
+                raise ConversionError(f"{op.name}: bias is not constant")
+            inputs.append(self.initializer(bias.astype(np.float32), base + "_b"))
+        pads = self.spatial_pads(padding, self.input_hw(op), (kh, kw), (stride_h, stride_w),
+                                 (dil_h, dil_w))
+        out = self.emit("Conv", inputs, base, kernel_shape=[kh, kw], strides=[stride_h, stride_w],
+                        dilations=[dil_h, dil_w], pads=pads, group=group)
+        self.set_output(op, self.activation(out, act, base), True)
+
+    def op_CONV_2D(self, op):
+        self.conv(op, depthwise=False)
+
+    def op_DEPTHWISE_CONV_2D(self, op):
+        self.conv(op, depthwise=True)
+
+    def op_MAX_POOL_2D(self, op):
+        padding, stride_w, stride_h = op.option(0, tfl.N.Int8Flags), op.option(1), op.option(2)
+        fw, fh, act = op.option(3), op.option(4), op.option(5, tfl.N.Int8Flags)
+        base = self.out_base(op)
+        pads = self.spatial_pads(padding, self.input_hw(op), (fh, fw), (stride_h, stride_w))
+        out = self.emit("MaxPool", [self.as_nchw(op.inputs[0])], base, kernel_shape=[fh, fw],
+                        strides=[stride_h, stride_w], pads=pads)
+        self.set_output(op, self.activation(out, act, base), True)
+
+    def binary(self, op, onnx_op, act):
+        a, b = op.inputs[0], op.inputs[1]
+        image = any(self.values.get(i) is not None and self.values[i].nchw for i in (a, b))
+        base = self.out_base(op)
+        out = self.emit(onnx_op, [self.broadcast_operand(a, image),
+                                  self.broadcast_operand(b, image)], base)
+        self.set_output(op, self.activation(out, act, base), image)
+
+    def op_ADD(self, op):
+        self.binary(op, "Add", op.option(0, tfl.N.Int8Flags))
+
+    def op_MUL(self, op):
+        self.binary(op, "Mul", op.option(0, tfl.N.Int8Flags))
+
+    def op_RELU(self, op):
+        v = self.value(op.inputs[0])
+        self.set_output(op, self.emit("Relu", [v.name], self.out_base(op)), v.nchw)
+
+    def op_PRELU(self, op):
+        v = self.value(op.inputs[0])
+        slope = self.broadcast_operand(op.inputs[1], v.nchw)
+        self.set_output(op, self.emit("PRelu", [v.name, slope], self.out_base(op)), v.nchw)
+
+    def op_PAD(self, op):
+        paddings = self.constant(op.inputs[1])
+        if paddings is None:
+            raise ConversionError(f"{op.name}: paddings are not constant")
+        paddings = np.asarray(paddings, np.int64).reshape(-1, 2)
+        v = self.value(op.inputs[0])
+        if v.nchw:
+            paddings = paddings[TO_NCHW]
+        pads = np.concatenate([paddings[:, 0], paddings[:, 1]]).astype(np.int64)
+        base = self.out_base(op)
+        out = self.emit("Pad", [v.name, self.initializer(pads, base + "_pads")], base,
+                        mode="constant")
+        self.set_output(op, out, v.nchw)
+
+    def op_RESHAPE(self, op):
+        shape = np.array(self.tensor(op.outputs[0]).shape, np.int64)
+        base = self.out_base(op)
+        out = self.emit("Reshape", [self.as_nhwc(op.inputs[0]),
+                                    self.initializer(shape, base + "_shape")], base)
+        self.set_output(op, out, False)
+
+    def op_CONCATENATION(self, op):
+        axis, act = op.option(0), op.option(1, tfl.N.Int8Flags)
+        rank = len(self.tensor(op.outputs[0]).shape)
+        axis = axis + rank if axis < 0 else axis
+        image = rank == 4 and all(self.value(i).nchw for i in op.inputs)
+        if image:
+            names, axis = [self.value(i).name for i in op.inputs], NHWC_AXIS_IN_NCHW[axis]
+        else:
+            names = [self.as_nhwc(i) for i in op.inputs]
+        base = self.out_base(op)
+        out = self.emit("Concat", names, base, axis=axis)
+        self.set_output(op, self.activation(out, act, base), image)
+
+    # ---- whole graph ----------------------------------------------------------
+    def convert(self, input_names, output_names, doc):
+        g = self.g
+        if input_names and len(input_names) != len(g.inputs):
+            raise ConversionError(f"model has {len(g.inputs)} inputs, {len(input_names)} named")
+        if output_names and len(output_names) != len(g.outputs):
+            raise ConversionError(f"model has {len(g.outputs)} outputs, {len(output_names)} named")
+        final_names = [output_names[n] if output_names else self.tensor(i).name
+                       for n, i in enumerate(g.outputs)]
+        if len(set(final_names)) != len(final_names):
+            raise ConversionError("output names repeat")
+        # Reserved first, so no inner tensor takes an output's name.
+        self.used_names.update(final_names)
+        inputs = []
+        for n, index in enumerate(g.inputs):
+            t = self.tensor(index)
+            if t.type != tfl.FLOAT32:
+                raise ConversionError(f"input {t.name} is not float")
+            name = input_names[n] if input_names else t.name
+            if name in self.used_names:
+                raise ConversionError(f"input name {name} is already taken")
+            self.used_names.add(name)
+            inputs.append(helper.make_tensor_value_info(name, TensorProto.FLOAT, t.shape))
+            self.values[index] = Value(name, False)
+        for op in g.operators:
+            handler = getattr(self, "op_" + op.name, None)
+            if op.custom or handler is None:
+                raise ConversionError(f"operator {op.name} is not supported")
+            handler(op)
+        outputs = []
+        for n, index in enumerate(g.outputs):
+            t = self.tensor(index)
+            name = final_names[n]
+            self.nodes.append(helper.make_node("Identity", [self.as_nhwc(index)], [name], name=name))
+            outputs.append(helper.make_tensor_value_info(name, TensorProto.FLOAT, t.shape))
+        graph = helper.make_graph(self.nodes, "main", inputs, outputs, self.initializers,
+                                  doc_string=doc)
+        model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", OPSET)],
+                                  producer_name="talvor-tflite-to-onnx")
+        model.ir_version = IR_VERSION
+        onnx.checker.check_model(model)
+        return onnx.shape_inference.infer_shapes(model, strict_mode=True)
+
+
+def convert_file(src, dst, input_names=None, output_names=None, doc=None):
+    with open(src, "rb") as f:
+        graph = tfl.read_model(f.read())
+    doc = doc if doc is not None else f"converted from {os.path.basename(src)}"
+    model = Converter(graph).convert(input_names, output_names, doc)
+    tmp = dst + ".tmp"
+    onnx.save(model, tmp)
+    os.replace(tmp, dst)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Convert a TFLite image model to ONNX.")
+    parser.add_argument("src")
+    parser.add_argument("dst")
+    parser.add_argument("--input", action="append", default=[], help="new name of the input")
+    parser.add_argument("--outputs", nargs="+", default=[], help="new names of the outputs")
+    parser.add_argument("--doc", default=None, help="graph doc string")
+    args = parser.parse_args(argv[1:])
+    try:
+        convert_file(args.src, args.dst, args.input, args.outputs, args.doc)
+    except (ConversionError, ValueError, OSError, onnx.checker.ValidationError) as error:
+        print(f"tflite_to_onnx: {args.src}: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
