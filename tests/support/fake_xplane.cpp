@@ -1,0 +1,327 @@
+#include "fake_xplane.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "fake_xplane_impl.h"
+
+namespace talvor::test {
+
+using nlohmann::json;
+
+namespace {
+
+const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// "name[12]" -> ("name", 12); a plain name -> (name, -1).
+std::pair<std::string, long> split_element(const std::string& name) {
+  if (name.empty() || name.back() != ']') return {name, -1};
+  auto open = name.rfind('[');
+  if (open == std::string::npos || open + 2 > name.size() - 1) return {name, -1};
+  long i = 0;
+  for (size_t k = open + 1; k + 1 < name.size(); ++k) {
+    if (name[k] < '0' || name[k] > '9') return {name, -1};
+    i = i * 10 + (name[k] - '0');
+    if (i > 1000000) return {name, -1};
+  }
+  return {name.substr(0, open), i};
+}
+
+}  // namespace
+
+std::string fake_base64_encode(const std::string& in) {
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    uint32_t n = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
+    out += kB64[n >> 18];
+    out += kB64[(n >> 12) & 63];
+    out += kB64[(n >> 6) & 63];
+    out += kB64[n & 63];
+  }
+  if (i + 1 == in.size()) {
+    uint32_t n = uint8_t(in[i]) << 16;
+    out += kB64[n >> 18];
+    out += kB64[(n >> 12) & 63];
+    out += "==";
+  } else if (i + 2 == in.size()) {
+    uint32_t n = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8);
+    out += kB64[n >> 18];
+    out += kB64[(n >> 12) & 63];
+    out += kB64[(n >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<std::string> fake_base64_decode(const std::string& text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  size_t pad = 0;
+  for (char c : text) {
+    if (c == '=') {
+      ++pad;
+      continue;
+    }
+    if (pad) return std::nullopt;
+    const char* p = std::strchr(kB64, c);
+    if (!p || !c) return std::nullopt;
+    acc = (acc << 6) | uint32_t(p - kB64);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += char((acc >> bits) & 0xff);
+    }
+  }
+  return out;
+}
+
+bool FakeXPlane::Impl::write_locked(const std::string& name, const json& v) {
+  auto it = datarefs.find(name);
+  if (it != datarefs.end()) {
+    if (!it->second.turn_back) it->second.value = v;
+    return true;
+  }
+  auto [base, i] = split_element(name);
+  it = datarefs.find(base);
+  if (i < 0 || it == datarefs.end()) return false;
+  if (it->second.turn_back) return true;
+  json& arr = it->second.value;
+  if (arr.is_array() && size_t(i) < arr.size()) arr[size_t(i)] = v;
+  return true;
+}
+
+std::optional<double> FakeXPlane::Impl::number_locked(const std::string& name) const {
+  auto [base, i] = split_element(name);
+  auto it = datarefs.find(i < 0 ? name : base);
+  if (it == datarefs.end()) {
+    it = datarefs.find(name);
+    if (it == datarefs.end()) return std::nullopt;
+    i = -1;
+  }
+  const json& v = it->second.value;
+  if (i < 0) {
+    if (v.is_number()) return v.get<double>();
+    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+    if (v.is_array() && !v.empty() && v[0].is_number()) return v[0].get<double>();
+    return 0.0;
+  }
+  if (v.is_array()) {
+    if (size_t(i) < v.size() && v[size_t(i)].is_number()) return v[size_t(i)].get<double>();
+    return 0.0;
+  }
+  if (v.is_string()) {
+    auto bytes = fake_base64_decode(v.get<std::string>());
+    if (bytes && size_t(i) < bytes->size()) return double(uint8_t((*bytes)[size_t(i)]));
+    return 0.0;
+  }
+  return 0.0;
+}
+
+void FakeXPlane::Impl::delay_reply() {
+  std::unique_lock lock(mu);
+  if (delay.count() > 0) stop_cv.wait_for(lock, delay, [&] { return stopping.load(); });
+}
+
+void FakeXPlane::sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+FakeXPlane::FakeXPlane(FakeXPlaneOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->opt = std::move(options);
+  impl_->capabilities = R"({"api":{"versions":["v1","v2"]},"x-plane":{"version":"12.1.4"}})";
+  add_dataref("sim/version/xplane_internal_version", 120104);
+  add_dataref("sim/time/framerate_period", 0.025);
+  add_dataref("sim/graphics/view/view_is_external", 0);
+  add_dataref("sim/aircraft/view/acf_ui_name", fake_base64_encode(std::string("Cessna 172SP") + std::string(28, '\0')));
+  for (const char* n : {"psi", "the", "phi", "x", "y", "z"})
+    add_dataref(std::string("sim/graphics/view/pilots_head_") + n, 0.0);
+  add_dataref("sim/joystick/joystick_button_values", json(std::vector<int>(3200, 0)));
+  add_command("sim/operation/pause_toggle");
+  if (impl_->opt.udp) impl_->udp = fake_udp_start(*impl_, impl_->start_error);
+  if (impl_->opt.http && impl_->start_error.empty()) impl_->http = fake_http_start(*impl_, impl_->start_error);
+}
+
+FakeXPlane::~FakeXPlane() { stop(); }
+
+const std::string& FakeXPlane::start_error() const { return impl_->start_error; }
+uint16_t FakeXPlane::http_port() const { return impl_->http ? impl_->http->port() : 0; }
+uint16_t FakeXPlane::udp_port() const { return impl_->udp ? impl_->udp->port() : 0; }
+uint16_t FakeXPlane::udp_reply_port() const { return impl_->udp ? impl_->udp->reply_port() : 0; }
+
+void FakeXPlane::stop() {
+  {
+    std::lock_guard lock(impl_->mu);
+    impl_->stopping = true;
+  }
+  impl_->stop_cv.notify_all();
+  if (impl_->http) impl_->http->stop();
+  if (impl_->udp) impl_->udp->stop();
+}
+
+uint64_t FakeXPlane::add_dataref(const std::string& name, json value) {
+  std::lock_guard lock(impl_->mu);
+  auto& d = impl_->datarefs[name];
+  if (d.id == 0) {
+    d.id = impl_->next_id++;
+    impl_->dataref_names[d.id] = name;
+  }
+  d.value = std::move(value);
+  return d.id;
+}
+
+void FakeXPlane::set_value(const std::string& name, json value) {
+  std::lock_guard lock(impl_->mu);
+  auto it = impl_->datarefs.find(name);
+  if (it != impl_->datarefs.end()) it->second.value = std::move(value);
+}
+
+json FakeXPlane::value(const std::string& name) const {
+  std::lock_guard lock(impl_->mu);
+  auto it = impl_->datarefs.find(name);
+  return it == impl_->datarefs.end() ? json() : it->second.value;
+}
+
+std::optional<uint64_t> FakeXPlane::dataref_id(const std::string& name) const {
+  std::lock_guard lock(impl_->mu);
+  auto it = impl_->datarefs.find(name);
+  if (it == impl_->datarefs.end()) return std::nullopt;
+  return it->second.id;
+}
+
+void FakeXPlane::set_turn_back(const std::string& name, bool on) {
+  std::lock_guard lock(impl_->mu);
+  auto it = impl_->datarefs.find(name);
+  if (it != impl_->datarefs.end()) it->second.turn_back = on;
+}
+
+uint64_t FakeXPlane::add_command(const std::string& name) {
+  std::lock_guard lock(impl_->mu);
+  auto& c = impl_->commands[name];
+  if (c.id == 0) {
+    c.id = impl_->next_id++;
+    impl_->command_names[c.id] = name;
+  }
+  return c.id;
+}
+
+std::optional<uint64_t> FakeXPlane::command_id(const std::string& name) const {
+  std::lock_guard lock(impl_->mu);
+  auto it = impl_->commands.find(name);
+  if (it == impl_->commands.end()) return std::nullopt;
+  return it->second.id;
+}
+
+void FakeXPlane::refuse_command(const std::string& name, int status, const std::string& message) {
+  add_command(name);
+  std::lock_guard lock(impl_->mu);
+  impl_->commands[name].refuse_status = status;
+  impl_->commands[name].refuse_message = message;
+}
+
+std::vector<std::string> FakeXPlane::commands_run() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->commands_run;
+}
+
+void FakeXPlane::set_capabilities(std::string body) {
+  std::lock_guard lock(impl_->mu);
+  impl_->capabilities = std::move(body);
+}
+
+void FakeXPlane::set_http_error(const std::string& prefix, int status, std::string body) {
+  std::lock_guard lock(impl_->mu);
+  impl_->http_errors.emplace_back(prefix, status, std::move(body));
+}
+
+void FakeXPlane::clear_http_errors() {
+  std::lock_guard lock(impl_->mu);
+  impl_->http_errors.clear();
+}
+
+void FakeXPlane::set_http_delay(std::chrono::milliseconds delay) {
+  std::lock_guard lock(impl_->mu);
+  impl_->delay = delay;
+}
+
+void FakeXPlane::set_network_off(bool off) {
+  std::lock_guard lock(impl_->mu);
+  impl_->network_off = off;
+}
+
+std::vector<FakeHttpRequest> FakeXPlane::http_log() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->http_log;
+}
+
+std::vector<std::string> FakeXPlane::ws_frames() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->ws_frames;
+}
+
+std::vector<FakeUdpPacket> FakeXPlane::udp_log() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->udp_log;
+}
+
+size_t FakeXPlane::ws_connections() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->ws_connections;
+}
+
+void FakeXPlane::clear_logs() {
+  std::lock_guard lock(impl_->mu);
+  impl_->http_log.clear();
+  impl_->ws_frames.clear();
+  impl_->udp_log.clear();
+  impl_->commands_run.clear();
+}
+
+std::string fake_becn_bytes(const FakeBeacon& b) {
+  std::string out("BECN", 4);
+  out += '\0';
+  auto put = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+  put(&b.major, 1);
+  put(&b.minor, 1);
+  put(&b.host_id, 4);
+  put(&b.version, 4);
+  put(&b.role, 4);
+  put(&b.port, 2);
+  std::string name(500, '\0');
+  std::memcpy(name.data(), b.computer_name.data(), std::min<size_t>(b.computer_name.size(), 499));
+  out += name;
+  put(&b.raknet_port, 2);
+  return out;
+}
+
+std::string fake_send_beacon_multicast(const std::string& bytes, uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return std::strerror(errno);
+  in_addr lo{};
+  lo.s_addr = htonl(INADDR_LOOPBACK);
+  unsigned char ttl = 0, loop = 1;
+  std::string err;
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &lo, sizeof lo) != 0 ||
+      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0 ||
+      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0) {
+    err = std::strerror(errno);
+  } else {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, "239.255.1.1", &to.sin_addr);
+    if (::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0)
+      err = std::strerror(errno);
+  }
+  ::close(fd);
+  return err;
+}
+
+}  // namespace talvor::test

@@ -1,0 +1,79 @@
+// talvor-fake-xplane: the fake X-Plane peer as a program, for manual runs.
+//   talvor-fake-xplane [--http-port N] [--udp-port N] [--host ADDR] [--beacon]
+// Listens on loopback only; prints its ports; logs requests and packets to
+// stdout once a second; ends on Ctrl+C.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "fake_xplane.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  talvor::test::FakeXPlaneOptions opt;
+  opt.http_port = 8086;
+  opt.udp_port = 49000;
+  bool beacon = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "missing value after " << a << "\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--http-port") {
+      opt.http_port = uint16_t(std::stoi(next()));
+    } else if (a == "--udp-port") {
+      opt.udp_port = uint16_t(std::stoi(next()));
+    } else if (a == "--host") {
+      std::string h = next();
+      if (h != "127.0.0.1" && h != "::1") {
+        std::cerr << "only 127.0.0.1 or ::1\n";
+        return 2;
+      }
+      opt.http_host = opt.udp_host = h;
+    } else if (a == "--beacon") {
+      beacon = true;
+    } else {
+      std::cerr << "usage: talvor-fake-xplane [--http-port N] [--udp-port N] [--host 127.0.0.1|::1] [--beacon]\n";
+      return 2;
+    }
+  }
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+  talvor::test::FakeXPlane fake(opt);
+  if (!fake.start_error().empty()) {
+    std::cerr << fake.start_error() << "\n";
+    return 1;
+  }
+  std::cout << "web API on " << opt.http_host << ":" << fake.http_port() << ", UDP on " << opt.udp_host << ":"
+            << fake.udp_port() << std::endl;
+  size_t http_seen = 0, udp_seen = 0, ws_seen = 0;
+  while (!g_stop) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (beacon) {
+      talvor::test::FakeBeacon b;
+      b.port = fake.udp_port();
+      auto err = talvor::test::fake_send_beacon_multicast(talvor::test::fake_becn_bytes(b));
+      if (!err.empty()) std::cout << "beacon: " << err << std::endl;
+    }
+    auto h = fake.http_log();
+    for (; http_seen < h.size(); ++http_seen) std::cout << h[http_seen].method << " " << h[http_seen].target << "\n";
+    auto w = fake.ws_frames();
+    for (; ws_seen < w.size(); ++ws_seen) std::cout << "ws " << w[ws_seen] << "\n";
+    auto u = fake.udp_log();
+    for (; udp_seen < u.size(); ++udp_seen) std::cout << "udp " << u[udp_seen].kind << " " << u[udp_seen].name << "\n";
+    std::cout << std::flush;
+  }
+  fake.stop();
+  return 0;
+}
