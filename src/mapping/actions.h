@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "mapping/button_mapping.h"
+#include "settings/saved.h"
 
 namespace talvor {
 
