@@ -102,14 +102,14 @@ class Converter:
         return self.values[index]
 
     def as_nchw(self, index):
-        v = self.value(index)
-        if v.nchw:
-            return v.name
         if len(self.tensor(index).shape) != 4:
             raise ConversionError(f"tensor {self.tensor(index).name} is not an image tensor")
         data = self.constant(index)
         if data is not None:
             return self.initializer(data.transpose(TO_NCHW), self.tensor(index).name + "_nchw")
+        v = self.value(index)
+        if v.nchw:
+            return v.name
         return self.emit("Transpose", [v.name], self.tensor(index).name + "_nchw", perm=TO_NCHW)
 
     def as_nhwc(self, index):
@@ -123,19 +123,18 @@ class Converter:
 
     def broadcast_operand(self, index, other_nchw):
         """An operand of an element-wise op whose other side is NCHW (or not)."""
-        v = self.value(index)
-        if v.nchw == other_nchw:
-            return v.name
-        if not other_nchw:
-            return self.as_nhwc(index)
         data = self.constant(index)
-        shape = self.tensor(index).shape
-        if data is not None and len(shape) < 4:
+        if data is not None and other_nchw:
+            if data.ndim > 4:
+                raise ConversionError(f"constant {self.tensor(index).name} has rank {data.ndim}")
             # Broadcasting aligns trailing axes: an NHWC constant [.., W, C] or
             # [C] must become [C, 1, 1] (or [.., C, H, W]) to line up with NCHW.
             full = data.reshape([1] * (4 - data.ndim) + list(data.shape))
             return self.initializer(full.transpose(TO_NCHW), self.tensor(index).name + "_nchw")
-        return self.as_nchw(index)
+        v = self.value(index)
+        if v.nchw == other_nchw:
+            return v.name
+        return self.as_nchw(index) if other_nchw else self.as_nhwc(index)
 
     def set_output(self, op, name, nchw):
         self.values[op.outputs[0]] = Value(name, nchw)

@@ -1,0 +1,235 @@
+// The embedded face models run through ONNX Runtime: their interface, the
+// detector against an independent conversion of the same network, and the
+// landmark model on the real face fixture.
+#include "face_model_data.h"
+#include "model_test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace m = talvor::models;
+using talvor::test::Image;
+using talvor::test::OnnxModel;
+using talvor::test::TensorInfo;
+
+constexpr int kDetectorSize = 128;
+constexpr int kAnchors = 896;
+
+float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
+
+// The detector's input: the frame letterboxed into a centred square, values 2v - 1.
+std::vector<float> detector_input(const Image& image) {
+  const float side = static_cast<float>(std::max(image.width, image.height));
+  std::vector<float> tensor = talvor::test::crop_square(image, image.width / 2.0f,
+                                                        image.height / 2.0f, side, 0.0f,
+                                                        kDetectorSize);
+  for (float& v : tensor) v = 2.0f * v - 1.0f;
+  return tensor;
+}
+
+const std::vector<std::int64_t> kDetectorShape{1, kDetectorSize, kDetectorSize, 3};
+
+Image fixture() { return talvor::test::read_jpeg(TALVOR_FACE_FIXTURE); }
+
+Image blank_frame() {
+  Image image{640, 480, {}};
+  image.rgb.assign(640 * 480 * 3, 0);
+  return image;
+}
+
+// Anchor centres: a 16x16 grid with 2 anchors a cell, then 8x8 with 6.
+std::vector<std::pair<float, float>> anchors() {
+  std::vector<std::pair<float, float>> out;
+  for (auto [grid, per_cell] : {std::pair{16, 2}, std::pair{8, 6}})
+    for (int row = 0; row < grid; ++row)
+      for (int col = 0; col < grid; ++col)
+        for (int k = 0; k < per_cell; ++k)
+          out.emplace_back((col + 0.5f) / grid, (row + 0.5f) / grid);
+  return out;
+}
+
+struct Region {
+  float cx = 0, cy = 0, size = 0, angle = 0;
+};
+
+float normalized(float angle) {
+  const float two_pi = 2.0f * std::numbers::pi_v<float>;
+  return angle - two_pi * std::floor((angle + std::numbers::pi_v<float>) / two_pi);
+}
+
+void expect_shape(const std::vector<TensorInfo>& tensors, const std::string& name,
+                  const std::vector<std::int64_t>& shape) {
+  const auto it = std::find_if(tensors.begin(), tensors.end(),
+                               [&](const TensorInfo& t) { return t.name == name; });
+  ASSERT_NE(it, tensors.end()) << "no tensor " << name;
+  EXPECT_EQ(it->shape, shape) << name;
+}
+
+TEST(ConvertedModels, DetectorHasTheRuntimeInterface) {
+  OnnxModel model(m::detector_onnx());
+  ASSERT_EQ(model.error(), "");
+  const auto inputs = model.inputs();
+  ASSERT_EQ(inputs.size(), 1u);
+  expect_shape(inputs, "input", {1, 128, 128, 3});
+  const auto outputs = model.outputs();
+  EXPECT_EQ(outputs.size(), 2u);
+  expect_shape(outputs, "regressors", {1, 896, 16});
+  expect_shape(outputs, "classificators", {1, 896, 1});
+}
+
+TEST(ConvertedModels, LandmarkModelHasTheRuntimeInterface) {
+  OnnxModel model(m::landmark_onnx());
+  ASSERT_EQ(model.error(), "");
+  const std::int64_t n = m::landmark_input_size(), p = m::landmark_points();
+  const auto inputs = model.inputs();
+  ASSERT_EQ(inputs.size(), 1u);
+  expect_shape(inputs, "input_12", {1, n, n, 3});
+  const auto outputs = model.outputs();
+  expect_shape(outputs, "Identity", {1, 1, 1, 3 * p});
+  expect_shape(outputs, "Identity_1", {1, 1, 1, 1});
+}
+
+// The reference is an independent conversion of the same detector; it splits
+// each output into the 512 anchors of the fine grid and the 384 of the coarse one.
+TEST(ConvertedModels, DetectorAgreesWithTheReferenceConversion) {
+  const std::vector<unsigned char> reference_bytes = talvor::test::read_file(TALVOR_REFERENCE_DETECTOR);
+  ASSERT_FALSE(reference_bytes.empty()) << TALVOR_REFERENCE_DETECTOR;
+  OnnxModel reference(reference_bytes);
+  ASSERT_EQ(reference.error(), "");
+  OnnxModel ours(m::detector_onnx());
+  ASSERT_EQ(ours.error(), "");
+  const Image face = fixture();
+  ASSERT_GT(face.width, 0);
+
+  for (const auto& [label, image] : {std::pair{"fixture", face}, {"blank", blank_frame()}}) {
+    SCOPED_TRACE(label);
+    const std::vector<float> input = detector_input(image);
+    auto mine = ours.run("input", input, kDetectorShape);
+    ASSERT_EQ(ours.error(), "");
+    auto theirs = reference.run("input:0", input, kDetectorShape);
+    ASSERT_EQ(reference.error(), "");
+
+    // The reference's outputs by size: scores 512 and 384, regressors 512x16 and 384x16.
+    std::map<std::size_t, std::vector<float>> by_size;
+    for (auto& [name, values] : theirs) by_size[values.size()] = values;
+    ASSERT_EQ(by_size.size(), 4u);
+    std::vector<float> scores = by_size[512], boxes = by_size[512 * 16];
+    scores.insert(scores.end(), by_size[384].begin(), by_size[384].end());
+    boxes.insert(boxes.end(), by_size[384 * 16].begin(), by_size[384 * 16].end());
+
+    const std::vector<float>& my_scores = mine["classificators"];
+    const std::vector<float>& my_boxes = mine["regressors"];
+    ASSERT_EQ(my_scores.size(), static_cast<std::size_t>(kAnchors));
+    ASSERT_EQ(my_boxes.size(), static_cast<std::size_t>(kAnchors) * 16);
+    ASSERT_EQ(scores.size(), my_scores.size());
+    ASSERT_EQ(boxes.size(), my_boxes.size());
+    float worst_score = 0, worst_box = 0;
+    for (std::size_t i = 0; i < scores.size(); ++i)
+      worst_score = std::max(worst_score, std::abs(scores[i] - my_scores[i]));
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      worst_box = std::max(worst_box, std::abs(boxes[i] - my_boxes[i]));
+    EXPECT_LE(worst_score, 1e-4f);
+    EXPECT_LE(worst_box, 1e-4f);
+    std::printf("[ %s ] largest difference: scores %g, regressors %g\n", label, worst_score,
+                worst_box);
+  }
+}
+
+TEST(ConvertedModels, DetectorFindsNoFaceInABlankFrame) {
+  OnnxModel ours(m::detector_onnx());
+  auto out = ours.run("input", detector_input(blank_frame()), kDetectorShape);
+  ASSERT_EQ(ours.error(), "");
+  const std::vector<float>& raw = out["classificators"];
+  ASSERT_EQ(raw.size(), static_cast<std::size_t>(kAnchors));
+  for (float x : raw) EXPECT_LE(sigmoid(x), 0.5f);
+}
+
+// The fixture's face found by the detector, decoded into a crop region.
+Region detect_face(const Image& image) {
+  OnnxModel detector(m::detector_onnx());
+  auto out = detector.run("input", detector_input(image), kDetectorShape);
+  EXPECT_EQ(detector.error(), "");
+  const std::vector<float>& raw = out["classificators"];
+  const std::vector<float>& reg = out["regressors"];
+  if (raw.size() != static_cast<std::size_t>(kAnchors) || reg.size() != raw.size() * 16) return {};
+  int best = -1;
+  for (int i = 0; i < kAnchors; ++i)
+    if (sigmoid(raw[i]) > 0.5f && (best < 0 || raw[i] > raw[best])) best = i;
+  EXPECT_GE(best, 0) << "no face in the fixture";
+  if (best < 0) return {};
+  const auto [ax, ay] = anchors()[best];
+  const float* r = &reg[static_cast<std::size_t>(best) * 16];
+  const float side = static_cast<float>(std::max(image.width, image.height));
+  const float bx = ax + r[0] / 128, by = ay + r[1] / 128;
+  const float k0x = ax + r[4] / 128, k0y = ay + r[5] / 128;
+  const float k1x = ax + r[6] / 128, k1y = ay + r[7] / 128;
+  Region region;
+  region.cx = image.width / 2.0f + side * (bx - 0.5f);
+  region.cy = image.height / 2.0f + side * (by - 0.5f);
+  region.size = 1.5f * side * std::max(r[2], r[3]) / 128;
+  region.angle = normalized(-std::atan2(-(k1y - k0y), k1x - k0x));
+  return region;
+}
+
+void draw_dot(Image& image, float x, float y, std::array<std::uint8_t, 3> colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
+      if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
+      std::copy(colour.begin(), colour.end(),
+                image.rgb.begin() + (static_cast<std::ptrdiff_t>(py) * image.width + px) * 3);
+    }
+}
+
+TEST(ConvertedModels, LandmarkModelPlacesTheFixturesFace) {
+  const Image face = fixture();
+  ASSERT_GT(face.width, 0);
+  const Region region = detect_face(face);
+  ASSERT_GT(region.size, 0.0f);
+
+  const int n = m::landmark_input_size();
+  const int points = m::landmark_points();
+  OnnxModel model(m::landmark_onnx());
+  ASSERT_EQ(model.error(), "");
+  auto out = model.run("input_12",
+                       talvor::test::crop_square(face, region.cx, region.cy, region.size,
+                                                 region.angle, n),
+                       {1, n, n, 3});
+  ASSERT_EQ(model.error(), "");
+  const std::vector<float>& mesh = out["Identity"];
+  ASSERT_EQ(mesh.size(), static_cast<std::size_t>(points) * 3);
+  ASSERT_EQ(out["Identity_1"].size(), 1u);
+  const float score = sigmoid(out["Identity_1"][0]);
+  EXPECT_GT(score, 0.5f);
+
+  // Crop pixels back to frame pixels.
+  std::vector<std::pair<float, float>> xy;
+  const float s = region.size / n, c = std::cos(region.angle), sn = std::sin(region.angle);
+  for (int k = 0; k < points; ++k) {
+    const float dx = mesh[k * 3] - n / 2.0f, dy = mesh[k * 3 + 1] - n / 2.0f;
+    xy.emplace_back(region.cx + s * (dx * c - dy * sn), region.cy + s * (dx * sn + dy * c));
+  }
+  // Eye corners either side of the nose tip, the nose tip below both.
+  EXPECT_LT(xy[33].first, xy[1].first);
+  EXPECT_LT(xy[1].first, xy[263].first);
+  EXPECT_GT(xy[1].second, xy[33].second);
+  EXPECT_GT(xy[1].second, xy[263].second);
+
+  Image overlay = face;
+  for (const auto& [x, y] : xy) draw_dot(overlay, x, y, {0, 255, 0});
+  for (int k : {1, 33, 263}) draw_dot(overlay, xy[k].first, xy[k].second, {255, 0, 0});
+  const std::string path = std::string(TALVOR_TEST_OUTPUT_DIR) + "/face_landmarks_overlay.png";
+  EXPECT_TRUE(talvor::test::write_png(path, overlay)) << path;
+  std::printf("face score %.4f, region centre (%.1f, %.1f) size %.1f angle %.3f\n", score,
+              region.cx, region.cy, region.size, region.angle);
+  std::printf("overlay: %s\n", path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+"""The build's model tools on bad input: each fails with a clear message and
+writes nothing, and accepts what it should.
+
+Run by ctest with TALVOR_FACE_PACKAGE (the face-mesh npm package folder) and
+TALVOR_MODEL_ASSETS (the build's extracted assets) in the environment.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import onnx
+from onnx import TensorProto, helper
+
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "models")
+sys.path.insert(0, TOOLS)
+
+import canonical_face  # noqa: E402
+import extract_assets  # noqa: E402
+
+
+def run_tool(script, *args):
+    return subprocess.run([sys.executable, os.path.join(TOOLS, script), *args],
+                          capture_output=True, text=True, check=False)
+
+
+def save_model(path, inputs, outputs):
+    """A model that passes its input through shape-changing Identity-like ops."""
+    ins = [helper.make_tensor_value_info(n, TensorProto.FLOAT, s) for n, s in inputs]
+    outs = [helper.make_tensor_value_info(n, TensorProto.FLOAT, s) for n, s in outputs]
+    nodes = []
+    for n, shape in outputs:
+        shape_name = n + "_shape"
+        nodes.append(helper.make_node("Constant", [], [shape_name], value=helper.make_tensor(
+            shape_name + "_v", TensorProto.INT64, [len(shape)], shape)))
+        nodes.append(helper.make_node("ConstantOfShape", [shape_name], [n],
+                                      value=helper.make_tensor("z", TensorProto.FLOAT, [1], [0])))
+    model = helper.make_model(helper.make_graph(nodes, "g", ins, outs),
+                              opset_imports=[helper.make_opsetid("", 15)])
+    onnx.save(model, path)
+
+
+class ToolTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.tmp = self.dir.name
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.tmp, name)
+
+    def assertFails(self, result, message):
+        self.assertNotEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(message, result.stderr)
+
+
+class ExtractAssets(ToolTest):
+    def test_reads_the_packages_asset_table(self):
+        with open(os.path.join(os.environ["TALVOR_FACE_PACKAGE"], extract_assets.LOADER)) as f:
+            table = extract_assets.asset_table(f.read())
+        self.assertIn("face_detection_short_range.tflite", table)
+        self.assertIn("face_landmark.tflite", table)
+        start, end = table["geometry_pipeline_metadata_landmarks.binarypb"]
+        self.assertLess(start, end)
+
+    def test_a_loader_without_a_table_is_an_error(self):
+        with self.assertRaisesRegex(ValueError, "loadPackage"):
+            extract_assets.asset_table("var Module = {};")
+
+    def test_an_unknown_asset_is_an_error_and_writes_nothing(self):
+        result = run_tool("extract_assets.py", os.environ["TALVOR_FACE_PACKAGE"], self.tmp,
+                          "no_such_model.tflite")
+        self.assertFails(result, "no_such_model.tflite is not in the package")
+        self.assertEqual(os.listdir(self.tmp), [])
+
+
+class Converter(ToolTest):
+    def test_a_model_with_unknown_operators_is_refused(self):
+        # The attention landmark model needs operators that only its own runtime has.
+        out = self.path("attention.onnx")
+        extract = run_tool("extract_assets.py", os.environ["TALVOR_FACE_PACKAGE"], self.tmp,
+                           "face_landmark_with_attention.tflite")
+        self.assertEqual(extract.returncode, 0, extract.stderr)
+        result = run_tool("tflite_to_onnx.py", self.path("face_landmark_with_attention.tflite"), out)
+        self.assertFails(result, "is not supported")
+        self.assertFalse(os.path.exists(out))
+
+    def test_a_file_that_is_not_tflite_is_refused(self):
+        src = self.path("junk.tflite")
+        with open(src, "wb") as f:
+            f.write(b"\0" * 64)
+        result = run_tool("tflite_to_onnx.py", src, self.path("junk.onnx"))
+        self.assertFails(result, "not a TFLite model")
+
+    def test_output_names_must_match_the_outputs(self):
+        src = os.path.join(os.environ["TALVOR_MODEL_ASSETS"], "face_landmark.tflite")
+        result = run_tool("tflite_to_onnx.py", src, self.path("lm.onnx"), "--outputs", "only_one")
+        self.assertFails(result, "2 outputs, 1 named")
+
+
+class CanonicalFace(ToolTest):
+    def test_reads_unpacked_and_packed_vertex_buffers(self):
+        floats = [float(i) for i in range(468 * 5)]
+        unpacked = b"".join(b"\x1d" + struct.pack("<f", v) for v in floats)  # field 3, fixed32
+        packed_body = struct.pack(f"<{len(floats)}f", *floats)
+        packed = b"\x1a" + varint(len(packed_body)) + packed_body  # field 3, length-delimited
+        for mesh in (unpacked, packed):
+            metadata = b"\x0a" + varint(len(mesh)) + mesh + b"\x18\x01"
+            xyz = canonical_face.canonical_vertices(metadata)
+            self.assertEqual(len(xyz), 468 * 3)
+            self.assertEqual(xyz[:4], [0.0, 1.0, 2.0, 5.0])
+
+    def test_a_short_vertex_buffer_is_an_error(self):
+        mesh = b"\x1d" + struct.pack("<f", 1.0)
+        with self.assertRaisesRegex(ValueError, "expected 2340"):
+            canonical_face.canonical_vertices(b"\x0a" + varint(len(mesh)) + mesh)
+
+    def test_a_truncated_file_is_an_error(self):
+        src = self.path("cut.binarypb")
+        with open(src, "wb") as f:
+            f.write(b"\x0a\xff\xff")
+        result = run_tool("canonical_face.py", src, self.path("face.f32"))
+        self.assertFails(result, "canonical_face:")
+        self.assertFalse(os.path.exists(self.path("face.f32")))
+
+
+class CheckOnnxInterface(ToolTest):
+    def test_accepts_the_full_models_interfaces(self):
+        save_model(self.path("lm.onnx"), [("input_12", [1, 256, 256, 3])],
+                   [("Identity", [1, 1, 1, 1434]), ("Identity_1", [1, 1, 1, 1]),
+                    ("Identity_2", [1, 1])])
+        save_model(self.path("bs.onnx"), [("serving_default_input_points:0", [1, 146, 2])],
+                   [("StatefulPartitionedCall:0", [52])])
+        for kind, name in (("landmarks", "lm.onnx"), ("blendshapes", "bs.onnx")):
+            result = run_tool("check_onnx_interface.py", kind, self.path(name), self.path("out"))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(os.path.exists(self.path("out")))
+
+    def test_refuses_a_model_with_another_interface(self):
+        # The default 468-point model has a 192-pixel input and 1,404 values.
+        save_model(self.path("lm.onnx"), [("input_12", [1, 192, 192, 3])],
+                   [("Identity", [1, 1, 1, 1404]), ("Identity_1", [1, 1, 1, 1])])
+        result = run_tool("check_onnx_interface.py", "landmarks", self.path("lm.onnx"),
+                          self.path("out"))
+        self.assertFails(result, "input input_12 has shape [1, 192, 192, 3]")
+        self.assertFalse(os.path.exists(self.path("out")))
+        save_model(self.path("bs.onnx"), [("points", [1, 146, 2])], [("out", [50])])
+        result = run_tool("check_onnx_interface.py", "blendshapes", self.path("bs.onnx"),
+                          self.path("out"))
+        self.assertFails(result, "no input serving_default_input_points:0")
+        self.assertIn("first output holds 50 values", result.stderr)
+
+    def test_refuses_a_file_that_is_not_onnx(self):
+        with open(self.path("junk.onnx"), "wb") as f:
+            f.write(b"not a model")
+        result = run_tool("check_onnx_interface.py", "blendshapes", self.path("junk.onnx"),
+                          self.path("out"))
+        self.assertFails(result, "not a readable ONNX model")
+
+
+class Embed(ToolTest):
+    def test_refuses_bad_names_and_missing_files(self):
+        self.assertFails(run_tool("embed.py", self.path("a.cpp"), "Bad-Name=x"), "bad argument")
+        self.assertFails(run_tool("embed.py", self.path("a.cpp"), "blob=" + self.path("none")),
+                         "no such file")
+        self.assertFalse(os.path.exists(self.path("a.cpp")))
+
+
+def varint(value):
+    out = b""
+    while True:
+        byte = value & 0x7F
+        value >>= 7
+        if value:
+            out += bytes([byte | 0x80])
+        else:
+            return out + bytes([byte])
+
+
+if __name__ == "__main__":
+    unittest.main()
