@@ -303,8 +303,7 @@ bool JsonReader::read(float& out) {
   const char* first = n.text.data();
   const char* last = first + n.text.size();
   constexpr float kMax = std::numeric_limits<float>::max();
-  if (n.integral) {
-    // An integer goes straight to the nearest float.
+  if (n.integral && integers_ == IntegerToFloat::direct) {
     float f = 0;
     if (std::from_chars(first, last, f).ec != std::errc()) return fail("number out of range");
     out = f;

@@ -98,7 +98,13 @@ class JsonReader {
   // Deeper nesting than this fails instead of exhausting the stack.
   static constexpr int kMaxDepth = 256;
 
-  explicit JsonReader(std::string_view text) : text_(text) {}
+  // How a float field reads a number written without fraction or exponent:
+  // straight to the nearest float, or to double first (both forms are in use;
+  // they differ only for some integers beyond 2^53).
+  enum class IntegerToFloat { direct, through_double };
+
+  explicit JsonReader(std::string_view text, IntegerToFloat integers = IntegerToFloat::direct)
+      : text_(text), integers_(integers) {}
 
   void skip_ws();
   bool at_end() const { return pos_ >= text_.size(); }
@@ -129,6 +135,7 @@ class JsonReader {
   bool scan_string(std::string* out);
 
   std::string_view text_;
+  IntegerToFloat integers_;
   std::size_t pos_ = 0;
   std::string error_;
 };

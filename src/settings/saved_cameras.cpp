@@ -48,7 +48,7 @@ std::string saved_cameras_to_json(const std::vector<SavedCamera>& cameras) {
 }
 
 Result<std::vector<SavedCamera>> saved_cameras_from_json(std::string_view text) {
-  JsonReader reader(text);
+  JsonReader reader(text, JsonReader::IntegerToFloat::through_double);
   std::vector<SavedCamera> cameras;
   if (!read_json_value(reader, cameras, 0) || !reader.expect_end()) {
     return make_error("saved views: " + reader.error());

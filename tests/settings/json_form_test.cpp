@@ -103,6 +103,21 @@ TEST(JsonForm, FloatReadingAtTheEdgesOfTheRange) {
   }
 }
 
+TEST(JsonForm, IntegersToFloatDirectOrThroughDouble) {
+  // 2^60 + 2^36 + 1: just above the midpoint of two floats, but its nearest
+  // double is the midpoint itself, which rounds to the even float 2^60.
+  const char* text = "1152921573326323713";
+  float direct = 0, through_double = 0;
+  JsonReader a(text);
+  JsonReader b(text, JsonReader::IntegerToFloat::through_double);
+  ASSERT_TRUE(a.read(direct));
+  ASSERT_TRUE(b.read(through_double));
+  EXPECT_EQ(direct, 0x1p60f + 0x1p37f);
+  EXPECT_EQ(through_double, 0x1p60f);
+  JsonReader too_large("340282356779733661637539395458142568448", JsonReader::IntegerToFloat::through_double);
+  EXPECT_FALSE(too_large.read(direct));
+}
+
 TEST(JsonForm, StringEscaping) {
   struct Case {
     std::string text;

@@ -134,6 +134,8 @@ TEST(SettingsJson, ReadingRules) {
       {"huge number in an extra key", R"({"x": 1e39})", true},
       {"largest float", R"({"gamma": 3.4028235e+38})", true,
        [](Saved& s) { s.gamma = std::numeric_limits<float>::max(); }},
+      {"large integer straight to float", R"({"gamma": 1152921573326323713})", true,
+       [](Saved& s) { s.gamma = 0x1p60f + 0x1p37f; }},
       {"text with escapes", R"({"camera_name": "a\"b\\c\td\u00e9\ud83d\ude00\/"})", true,
        [](Saved& s) { s.camera_name = "a\"b\\c\td\xC3\xA9\xF0\x9F\x98\x80/"; }},
       {"short array form", "[[], true]", true, [](Saved& s) { s.xcamera_hint_shown = true; }},
