@@ -1,0 +1,185 @@
+#include "tracking/face/face_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace talvor {
+
+std::vector<Anchor> detector_anchors() {
+  std::vector<Anchor> anchors;
+  anchors.reserve(kAnchorCount);
+  const auto grid = [&](int cells, int per_cell) {
+    for (int row = 0; row < cells; ++row) {
+      for (int col = 0; col < cells; ++col) {
+        const Anchor a{(static_cast<float>(col) + 0.5f) / static_cast<float>(cells),
+                       (static_cast<float>(row) + 0.5f) / static_cast<float>(cells)};
+        for (int k = 0; k < per_cell; ++k) anchors.push_back(a);
+      }
+    }
+  };
+  grid(16, 2);
+  grid(8, 6);
+  return anchors;
+}
+
+float normalize_angle(float theta) {
+  constexpr float pi = std::numbers::pi_v<float>;
+  return theta - 2 * pi * std::floor((theta + pi) / (2 * pi));
+}
+
+void face_crop_to_tensor(std::span<const uint8_t> rgb, int width, int height,
+                         const FaceRegion& region, int n, std::span<float> out) {
+  if (n <= 0) return;
+  const size_t needed = static_cast<size_t>(n) * static_cast<size_t>(n) * 3;
+  if (out.size() < needed) return;
+  const bool frame_ok = width > 0 && height > 0 &&
+                        rgb.size() >= static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+  if (!frame_ok) {
+    std::fill_n(out.begin(), needed, 0.0f);
+    return;
+  }
+  const double c = std::cos(static_cast<double>(region.rotation));
+  const double s = std::sin(static_cast<double>(region.rotation));
+  const double size = region.size;
+  const double step = 1.0 / n;
+  const auto pixel = [&](int px, int py) -> const uint8_t* {
+    if (px < 0 || py < 0 || px >= width || py >= height) return nullptr;
+    return rgb.data() + (static_cast<size_t>(py) * static_cast<size_t>(width) + px) * 3;
+  };
+  float* dst = out.data();
+  for (int i = 0; i < n; ++i) {
+    const double v = ((i + 0.5) * step - 0.5) * size;
+    for (int j = 0; j < n; ++j, dst += 3) {
+      const double u = ((j + 0.5) * step - 0.5) * size;
+      const double x = region.center_x + u * c - v * s - 0.5;
+      const double y = region.center_y + u * s + v * c - 0.5;
+      float acc[3] = {0, 0, 0};
+      // Outside (-1, W) × (-1, H) no neighbour lies in the frame; this also
+      // keeps NaN and huge positions away from the integer conversion.
+      if (x > -1.0 && x < width && y > -1.0 && y < height) {
+        const double fx0 = std::floor(x), fy0 = std::floor(y);
+        const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
+        const double fx = x - fx0, fy = y - fy0;
+        const double weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+        const uint8_t* taps[4] = {pixel(x0, y0), pixel(x0 + 1, y0), pixel(x0, y0 + 1),
+                                  pixel(x0 + 1, y0 + 1)};
+        for (int t = 0; t < 4; ++t) {
+          if (!taps[t]) continue;
+          const float w = static_cast<float>(weights[t]);
+          acc[0] += w * taps[t][0];
+          acc[1] += w * taps[t][1];
+          acc[2] += w * taps[t][2];
+        }
+      }
+      dst[0] = acc[0] / 255.0f;
+      dst[1] = acc[1] / 255.0f;
+      dst[2] = acc[2] / 255.0f;
+    }
+  }
+}
+
+std::vector<float> face_crop_to_tensor(std::span<const uint8_t> rgb, int width, int height,
+                                       const FaceRegion& region, int n) {
+  std::vector<float> out(n > 0 ? static_cast<size_t>(n) * static_cast<size_t>(n) * 3 : 0);
+  face_crop_to_tensor(rgb, width, height, region, n, out);
+  return out;
+}
+
+void detector_input(std::span<const uint8_t> rgb, int width, int height, std::span<float> out) {
+  const float side = static_cast<float>(std::max(width, height));
+  const FaceRegion square{static_cast<float>(width) / 2, static_cast<float>(height) / 2, side, 0};
+  face_crop_to_tensor(rgb, width, height, square, kDetectorSize, out);
+  const size_t count = std::min(out.size(), static_cast<size_t>(kDetectorSize * kDetectorSize * 3));
+  for (size_t i = 0; i < count; ++i) out[i] = 2 * out[i] - 1;
+}
+
+float detector_score(float raw) {
+  if (raw > 100.0f) return 1.0f;
+  const double x = std::max(static_cast<double>(raw), -100.0);
+  return static_cast<float>(1.0 / (1.0 + std::exp(-x)));
+}
+
+std::optional<size_t> best_anchor(std::span<const float> raw_scores, size_t anchor_count) {
+  std::optional<size_t> best;
+  float best_score = 0.5f;
+  const size_t count = std::min(raw_scores.size(), anchor_count);
+  for (size_t i = 0; i < count; ++i) {
+    const float score = detector_score(raw_scores[i]);
+    if (score > best_score) {
+      best_score = score;
+      best = i;
+    }
+  }
+  return best;
+}
+
+std::optional<FaceRegion> decode_detection(std::span<const float> regressors,
+                                           std::span<const float> raw_scores,
+                                           std::span<const Anchor> anchors, int width,
+                                           int height) {
+  const std::optional<size_t> best =
+      best_anchor(raw_scores, std::min(anchors.size(), kAnchorCount));
+  if (!best) return std::nullopt;
+  // A model that gives fewer regressors than scores has no box for this anchor.
+  if (regressors.size() / kRegressorStride <= *best) return std::nullopt;
+  const float* r = regressors.data() + *best * kRegressorStride;
+  const Anchor& a = anchors[*best];
+  const float k = static_cast<float>(kDetectorSize);
+  const float box_x = a[0] + r[0] / k, box_y = a[1] + r[1] / k;
+  const float box_w = r[2] / k, box_h = r[3] / k;
+  const float k0x = a[0] + r[4] / k, k0y = a[1] + r[5] / k;
+  const float k1x = a[0] + r[6] / k, k1y = a[1] + r[7] / k;
+
+  const float side = static_cast<float>(std::max(width, height));
+  FaceRegion region;
+  region.center_x = static_cast<float>(width) / 2 + side * (box_x - 0.5f);
+  region.center_y = static_cast<float>(height) / 2 + side * (box_y - 0.5f);
+  region.size = 1.5f * side * std::max(box_w, box_h);
+  region.rotation = normalize_angle(-std::atan2(-(k1y - k0y), k1x - k0x));
+  return region;
+}
+
+std::vector<FacePoint> decode_landmarks(std::span<const float> raw, size_t points, int n,
+                                        const FaceRegion& region) {
+  std::vector<FacePoint> out;
+  points = std::min(points, raw.size() / 3);
+  out.reserve(points);
+  const float s = region.size / static_cast<float>(n);
+  const float half = static_cast<float>(n) / 2;
+  const float c = std::cos(region.rotation), sn = std::sin(region.rotation);
+  for (size_t k = 0; k < points; ++k) {
+    const float dx = raw[3 * k] - half;
+    const float dy = raw[3 * k + 1] - half;
+    out.push_back({region.center_x + s * (dx * c - dy * sn),
+                   region.center_y + s * (dx * sn + dy * c), s * raw[3 * k + 2]});
+  }
+  return out;
+}
+
+FaceRegion region_from_landmarks(std::span<const FacePoint> landmarks) {
+  if (landmarks.size() < kMeshPoints) return {};
+  const FacePoint& left = landmarks[33];
+  const FacePoint& right = landmarks[263];
+  const float theta = normalize_angle(-std::atan2(-(right.y - left.y), right.x - left.x));
+  const float c = std::cos(theta), s = std::sin(theta);
+  float u_min = INFINITY, u_max = -INFINITY, v_min = INFINITY, v_max = -INFINITY;
+  const size_t count = std::min(landmarks.size(), kMeshPoints);
+  for (size_t k = 0; k < count; ++k) {
+    const float u = landmarks[k].x * c + landmarks[k].y * s;
+    const float v = -landmarks[k].x * s + landmarks[k].y * c;
+    u_min = std::min(u_min, u);
+    u_max = std::max(u_max, u);
+    v_min = std::min(v_min, v);
+    v_max = std::max(v_max, v);
+  }
+  const float uc = (u_min + u_max) / 2, vc = (v_min + v_max) / 2;
+  FaceRegion region;
+  region.center_x = uc * c - vc * s;
+  region.center_y = uc * s + vc * c;
+  region.size = 1.5f * std::max(u_max - u_min, v_max - v_min);
+  region.rotation = theta;
+  return region;
+}
+
+}  // namespace talvor

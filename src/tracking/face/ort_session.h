@@ -1,0 +1,110 @@
+#pragma once
+// A thin layer over the ONNX Runtime C API: the process-wide environment,
+// one model instance per OnnxModel, and float outputs read by name or position.
+// Every runtime error comes back as its message text.
+#include <onnxruntime_c_api.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "native/result.h"
+
+namespace talvor {
+
+const OrtApi& ort_api();
+
+// The message of a failed runtime call, releasing the status; empty on success.
+std::string ort_take_error(OrtStatus* status);
+
+// Makes the inference environment; injectable so tests can count and fail it.
+using OnnxEnvCreator = std::function<Result<OrtEnv*>()>;
+
+// The real creator: an environment named "default".
+Result<OrtEnv*> onnx_create_default_env();
+
+// Creates its environment at most once, even when several threads ask at the
+// same moment; a failure is remembered and returned to every later caller.
+class OnnxEnvironment {
+ public:
+  explicit OnnxEnvironment(OnnxEnvCreator creator);
+  ~OnnxEnvironment();
+  OnnxEnvironment(const OnnxEnvironment&) = delete;
+  OnnxEnvironment& operator=(const OnnxEnvironment&) = delete;
+
+  Result<OrtEnv*> get();
+
+ private:
+  OnnxEnvCreator creator_;
+  std::once_flag once_;
+  OrtEnv* env_ = nullptr;
+  std::string error_;
+};
+
+// The one environment of the process; it lives until the process ends.
+OnnxEnvironment& process_onnx_environment();
+
+struct TensorShape {
+  std::string name;
+  std::vector<int64_t> dims;  // -1 for a dimension the model leaves open
+};
+
+// The outputs of one run, released together.
+class OnnxOutputs {
+ public:
+  OnnxOutputs() = default;
+  OnnxOutputs(std::vector<std::string> names, std::vector<OrtValue*> values);
+  OnnxOutputs(OnnxOutputs&&) noexcept;
+  OnnxOutputs& operator=(OnnxOutputs&&) noexcept;
+  ~OnnxOutputs();
+
+  // The float data of the output with this name, or why it cannot be read.
+  Result<std::span<const float>> floats(const std::string& name) const;
+  Result<std::span<const float>> floats(size_t position) const;
+
+ private:
+  void release();
+  std::vector<std::string> names_;
+  std::vector<OrtValue*> values_;
+};
+
+// One model instance (session) with its input and output names and shapes.
+class OnnxModel {
+ public:
+  OnnxModel() = default;
+  OnnxModel(OnnxModel&&) noexcept = default;
+  OnnxModel& operator=(OnnxModel&&) noexcept = default;
+
+  // Two intra-op threads, max-efficiency device policy (ignored where unsupported).
+  static Result<OnnxModel> create(OrtEnv* env, std::span<const unsigned char> bytes);
+
+  bool loaded() const { return session_ != nullptr; }
+  const std::vector<TensorShape>& inputs() const { return inputs_; }
+  const std::vector<TensorShape>& outputs() const { return outputs_; }
+  const TensorShape* input(const std::string& name) const;
+  const TensorShape* output(const std::string& name) const;
+
+  // Runs with one named float input over the caller's buffer and asks for
+  // every output of the model.
+  Result<OnnxOutputs> run(const std::string& input_name, std::span<float> data,
+                         std::span<const int64_t> shape) const;
+
+ private:
+  struct SessionDeleter {
+    void operator()(OrtSession* s) const;
+  };
+  struct MemoryDeleter {
+    void operator()(OrtMemoryInfo* m) const;
+  };
+  std::unique_ptr<OrtSession, SessionDeleter> session_;
+  std::unique_ptr<OrtMemoryInfo, MemoryDeleter> memory_;
+  std::vector<TensorShape> inputs_;
+  std::vector<TensorShape> outputs_;
+};
+
+}  // namespace talvor

@@ -1,0 +1,226 @@
+// Anchors, the crop, detector decoding and the region carried between frames.
+#include "tracking/face/face_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace talvor {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+TEST(DetectorAnchors, SitInTheirGridCells) {
+  const std::vector<Anchor> anchors = detector_anchors();
+  ASSERT_EQ(anchors.size(), 896u);
+  struct Case {
+    size_t index;
+    float x, y;
+  };
+  const Case cases[] = {
+      {0, 0.5f / 16, 0.5f / 16},     {1, 0.5f / 16, 0.5f / 16},   {2, 1.5f / 16, 0.5f / 16},
+      {32, 0.5f / 16, 1.5f / 16},    {511, 15.5f / 16, 15.5f / 16}, {512, 0.5f / 8, 0.5f / 8},
+      {517, 0.5f / 8, 0.5f / 8},     {518, 1.5f / 8, 0.5f / 8},   {895, 7.5f / 8, 7.5f / 8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(anchors[c.index][0], c.x) << c.index;
+    EXPECT_FLOAT_EQ(anchors[c.index][1], c.y) << c.index;
+  }
+}
+
+TEST(NormalizeAngle, MapsIntoMinusPiToPi) {
+  struct Case {
+    float in, out;
+  };
+  const Case cases[] = {{0, 0},          {1, 1},           {kPi, -kPi},         {-kPi, -kPi},
+                        {1.5f * kPi, -0.5f * kPi}, {2 * kPi + 0.1f, 0.1f}, {-2.5f * kPi, -0.5f * kPi}};
+  for (const Case& c : cases) EXPECT_NEAR(normalize_angle(c.in), c.out, 1e-5) << c.in;
+}
+
+// A frame whose pixel (x, y) holds (x, y, x + y) scaled by 10.
+std::vector<uint8_t> ramp_frame(int width, int height) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      rgb.push_back(static_cast<uint8_t>(10 * x));
+      rgb.push_back(static_cast<uint8_t>(10 * y));
+      rgb.push_back(static_cast<uint8_t>(10 * (x + y)));
+    }
+  }
+  return rgb;
+}
+
+float at(const std::vector<float>& t, int n, int row, int col, int channel) {
+  return t[(static_cast<size_t>(row) * n + col) * 3 + channel];
+}
+
+TEST(FaceCrop, SameSizeUnrotatedCropCopiesThePixels) {
+  const std::vector<uint8_t> rgb = ramp_frame(8, 8);
+  const std::vector<float> t = face_crop_to_tensor(rgb, 8, 8, {4, 4, 8, 0}, 8);
+  ASSERT_EQ(t.size(), 8u * 8 * 3);
+  for (int row = 0; row < 8; ++row) {
+    for (int col = 0; col < 8; ++col) {
+      EXPECT_FLOAT_EQ(at(t, 8, row, col, 0), 10.0f * col / 255) << row << "," << col;
+      EXPECT_FLOAT_EQ(at(t, 8, row, col, 1), 10.0f * row / 255) << row << "," << col;
+      EXPECT_FLOAT_EQ(at(t, 8, row, col, 2), 10.0f * (row + col) / 255);
+    }
+  }
+}
+
+TEST(FaceCrop, QuarterTurnTurnsTheImage) {
+  const std::vector<uint8_t> rgb = ramp_frame(8, 8);
+  const std::vector<float> t = face_crop_to_tensor(rgb, 8, 8, {4, 4, 8, kPi / 2}, 8);
+  // Output (row, col) samples source x = 7 - row, y = col.
+  for (int row = 0; row < 8; ++row) {
+    for (int col = 0; col < 8; ++col) {
+      EXPECT_NEAR(at(t, 8, row, col, 0), 10.0f * (7 - row) / 255, 1e-5);
+      EXPECT_NEAR(at(t, 8, row, col, 1), 10.0f * col / 255, 1e-5);
+    }
+  }
+}
+
+TEST(FaceCrop, HalfPixelShiftBlendsNeighboursAndOutsideCountsZero) {
+  const std::vector<uint8_t> rgb = ramp_frame(4, 4);
+  // Centre moved right by half a pixel: each sample sits between columns c and c + 1.
+  const std::vector<float> t = face_crop_to_tensor(rgb, 4, 4, {2.5f, 2, 4, 0}, 4);
+  for (int col = 0; col < 3; ++col) {
+    EXPECT_NEAR(at(t, 4, 0, col, 0), 10.0f * (col + 0.5f) / 255, 1e-6) << col;
+  }
+  // The last column's right neighbour is outside: only half of pixel 3 remains.
+  EXPECT_NEAR(at(t, 4, 0, 3, 0), 0.5f * 30 / 255, 1e-6);
+}
+
+TEST(FaceCrop, RegionsOffTheFrameOrUnusableGiveZeros) {
+  const std::vector<uint8_t> rgb(4 * 4 * 3, 255);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const FaceRegion regions[] = {
+      {100, 100, 4, 0}, {-50, 2, 8, 1}, {nan, 2, 4, 0}, {2, 2, inf, 0}, {2, 2, 4, nan}, {1e30f, 2, 4, 0}};
+  for (const FaceRegion& r : regions) {
+    const std::vector<float> t = face_crop_to_tensor(rgb, 4, 4, r, 4);
+    for (float v : t) ASSERT_EQ(v, 0.0f) << r.center_x << " " << r.size << " " << r.rotation;
+  }
+  // A frame shorter than its size reads nothing.
+  const std::vector<float> t = face_crop_to_tensor(std::span(rgb).first(10), 4, 4, {2, 2, 4, 0}, 4);
+  for (float v : t) ASSERT_EQ(v, 0.0f);
+}
+
+TEST(DetectorInput, Letterboxes1280x720WithMinusOneBands) {
+  const int w = 1280, h = 720;
+  const std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 255);
+  std::vector<float> input(128 * 128 * 3, 7.0f);
+  detector_input(rgb, w, h, input);
+  // The 1280-pixel square reaches 280 pixels above and below the frame: rows
+  // 0-27 and 100-127 sample no pixel of it, rows 28-99 only pixels inside.
+  for (int row = 0; row < 128; ++row) {
+    const float expected = (row <= 27 || row >= 100) ? -1.0f : 1.0f;
+    for (int col = 0; col < 128; ++col) {
+      for (int ch = 0; ch < 3; ++ch) {
+        ASSERT_FLOAT_EQ(at(input, 128, row, col, ch), expected) << row << "," << col;
+      }
+    }
+  }
+}
+
+TEST(DetectorScore, ClampsAndThresholds) {
+  EXPECT_EQ(detector_score(-1000), detector_score(-100));
+  EXPECT_EQ(detector_score(101), 1.0f);
+  EXPECT_EQ(detector_score(1e30f), 1.0f);
+  EXPECT_EQ(detector_score(0), 0.5f);
+  EXPECT_NEAR(detector_score(2), 1 / (1 + std::exp(-2.0f)), 1e-7);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::vector<float> scores;
+    size_t anchors;
+    std::optional<size_t> best;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, 896, std::nullopt},             // exactly 0.5 never counts
+      {{-1000, -5, -0.01f}, 896, std::nullopt},   // nothing above 0.5
+      {{0.1f, 3, 3, 2}, 896, 1},                  // a tie goes to the lower index
+      {{1000, 150, 101}, 896, 0},                 // every raw value above 100 scores 1
+      {{150, 1000}, 896, 0},
+      {{nan, 1}, 896, 1},
+      {{-3, -3, 9}, 2, std::nullopt},             // no more scores than anchors are read
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(best_anchor(c.scores, c.anchors), c.best) << ::testing::PrintToString(c.scores);
+  }
+}
+
+TEST(DecodeDetection, BoxAndKeypointsGiveTheRegion) {
+  const std::vector<Anchor> anchors = detector_anchors();
+  std::vector<float> scores(896, -10);
+  std::vector<float> regressors(896 * 16, 0);
+  const size_t best = 600;  // anchor (0.5/8 + k/8 ...)
+  scores[best] = 3;
+  const float r[8] = {12.8f, -6.4f, 32, 16, 0, 0, 10, 10};  // keypoints 45° down-right
+  std::copy(std::begin(r), std::end(r), regressors.begin() + best * 16);
+  const auto region = decode_detection(regressors, scores, anchors, 640, 480);
+  ASSERT_TRUE(region);
+  const Anchor a = anchors[best];
+  EXPECT_NEAR(region->center_x, 320 + 640 * (a[0] + 0.1f - 0.5f), 1e-3);
+  EXPECT_NEAR(region->center_y, 240 + 640 * (a[1] - 0.05f - 0.5f), 1e-3);
+  EXPECT_NEAR(region->size, 1.5f * 640 * 0.25f, 1e-3);
+  EXPECT_NEAR(region->rotation, kPi / 4, 1e-5);
+}
+
+TEST(DecodeDetection, TooFewRegressorsForTheBestAnchorIsNoFace) {
+  const std::vector<Anchor> anchors = detector_anchors();
+  std::vector<float> scores(896, -10);
+  scores[20] = 5;
+  struct Case {
+    size_t regressor_values;
+    bool face;
+  };
+  const Case cases[] = {{0, false}, {16 * 20, false}, {16 * 21 - 1, false}, {16 * 21, true}};
+  for (const Case& c : cases) {
+    const std::vector<float> regressors(c.regressor_values, 1.0f);
+    EXPECT_EQ(decode_detection(regressors, scores, anchors, 640, 480).has_value(), c.face)
+        << c.regressor_values;
+  }
+}
+
+TEST(DecodeLandmarks, MapsCropPixelsThroughTheRotatedRegion) {
+  const FaceRegion region{300, 200, 96, kPi / 2};
+  // N = 192, so one crop pixel is half a frame pixel.
+  const std::vector<float> raw = {96, 96, 4, 106, 96, -2, 96, 116, 0};
+  const std::vector<FacePoint> points = decode_landmarks(raw, 3, 192, region);
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_NEAR(points[0].x, 300, 1e-4);
+  EXPECT_NEAR(points[0].y, 200, 1e-4);
+  EXPECT_NEAR(points[0].z, 2, 1e-6);
+  EXPECT_NEAR(points[1].x, 300, 1e-4);  // +x in the crop is +y in the frame
+  EXPECT_NEAR(points[1].y, 205, 1e-4);
+  EXPECT_NEAR(points[1].z, -1, 1e-6);
+  EXPECT_NEAR(points[2].x, 290, 1e-4);  // +y in the crop is -x in the frame
+  EXPECT_NEAR(points[2].y, 200, 1e-4);
+}
+
+TEST(RegionFromLandmarks, FollowsTheEyeLineAndTheExtent) {
+  // A 40×20 rectangle of points turned by 30°, eye corners on its long axis.
+  const float theta = kPi / 6;
+  const float cx = 150, cy = 90;
+  const auto place = [&](float u, float v) {
+    return FacePoint{cx + u * std::cos(theta) - v * std::sin(theta),
+                     cy + u * std::sin(theta) + v * std::cos(theta), 0};
+  };
+  std::vector<FacePoint> points(478, place(0, 0));
+  points[0] = place(-20, -10);
+  points[1] = place(20, 10);
+  points[33] = place(-10, -3);
+  points[263] = place(10, -3);
+  points[470] = place(500, 500);  // iris points are not part of the extent
+  const FaceRegion r = region_from_landmarks(points);
+  EXPECT_NEAR(r.rotation, theta, 1e-5);
+  EXPECT_NEAR(r.center_x, cx, 1e-3);
+  EXPECT_NEAR(r.center_y, cy, 1e-3);
+  EXPECT_NEAR(r.size, 60, 1e-3);
+}
+
+}  // namespace
+}  // namespace talvor
