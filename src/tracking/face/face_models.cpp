@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "face_model_data.h"
+
 namespace talvor {
 
 namespace {
@@ -174,6 +176,17 @@ Result<FaceModels> face_models_load_from(const FaceModelSources& sources,
   m.anchors = detector_anchors();
   m.region_tracked = false;
   return m;
+}
+
+Result<FaceModels> face_models_load() {
+  FaceModelSources sources;
+  sources.detector = models::detector_onnx();
+  sources.landmarks = models::landmark_onnx();
+  sources.blendshapes = models::blendshape_onnx();
+  sources.canonical_face = models::canonical_face();
+  sources.landmark_weights = parse_landmark_weights(models::landmark_weights());
+  sources.blendshape_indices = models::blendshape_indices();
+  return face_models_load_from(sources);
 }
 
 FaceResult run_face_models(FaceModels& m, std::span<const uint8_t> rgb, int width, int height) {

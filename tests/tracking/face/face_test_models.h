@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "face_model_data.h"
 #include "tracking/face/face_models.h"
 
 namespace talvor::face_test {
@@ -57,9 +58,14 @@ inline std::vector<LandmarkWeight> stand_in_weights() {
   return out;
 }
 
-// The face geometry the fit tests use.
-inline std::vector<float> canonical_face() { return stand_in_canonical_face(); }
-inline std::vector<LandmarkWeight> landmark_weights() { return stand_in_weights(); }
+// The face geometry the program carries.
+inline std::vector<float> canonical_face() {
+  const auto points = models::canonical_face();
+  return {points.begin(), points.end()};
+}
+inline std::vector<LandmarkWeight> landmark_weights() {
+  return parse_landmark_weights(models::landmark_weights());
+}
 
 // Model bytes and geometry kept alive for a load.
 struct TinyFace {
