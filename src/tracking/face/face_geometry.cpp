@@ -39,42 +39,65 @@ void face_crop_to_tensor(std::span<const uint8_t> rgb, int width, int height,
     std::fill_n(out.begin(), needed, 0.0f);
     return;
   }
-  const double c = std::cos(static_cast<double>(region.rotation));
-  const double s = std::sin(static_cast<double>(region.rotation));
-  const double size = region.size;
-  const double step = 1.0 / n;
+  // Sample positions step along a row by a fixed vector: x = row_x + j·step_x.
+  const float c = std::cos(region.rotation), s = std::sin(region.rotation);
+  const float pitch = region.size / static_cast<float>(n);
+  const float first = (0.5f / static_cast<float>(n) - 0.5f) * region.size;  // u, v of index 0
+  const float step_x = pitch * c, step_y = pitch * s;
+  const float fw = static_cast<float>(width), fh = static_cast<float>(height);
+  const size_t stride = static_cast<size_t>(width) * 3;
   const auto pixel = [&](int px, int py) -> const uint8_t* {
     if (px < 0 || py < 0 || px >= width || py >= height) return nullptr;
-    return rgb.data() + (static_cast<size_t>(py) * static_cast<size_t>(width) + px) * 3;
+    return rgb.data() + static_cast<size_t>(py) * stride + static_cast<size_t>(px) * 3;
   };
+  // Truncation is floor for positive values and one too high for negative ones.
+  const auto floor_int = [](float value) {
+    const int t = static_cast<int>(value);
+    return static_cast<float>(t) > value ? t - 1 : t;
+  };
+  constexpr float kToUnit = 1.0f / 255.0f;
   float* dst = out.data();
   for (int i = 0; i < n; ++i) {
-    const double v = ((i + 0.5) * step - 0.5) * size;
+    const float v = first + static_cast<float>(i) * pitch;
+    const float row_x = region.center_x + first * c - v * s - 0.5f;
+    const float row_y = region.center_y + first * s + v * c - 0.5f;
     for (int j = 0; j < n; ++j, dst += 3) {
-      const double u = ((j + 0.5) * step - 0.5) * size;
-      const double x = region.center_x + u * c - v * s - 0.5;
-      const double y = region.center_y + u * s + v * c - 0.5;
-      float acc[3] = {0, 0, 0};
+      const float x = row_x + static_cast<float>(j) * step_x;
+      const float y = row_y + static_cast<float>(j) * step_y;
+      float r = 0, g = 0, b = 0;
       // Outside (-1, W) × (-1, H) no neighbour lies in the frame; this also
       // keeps NaN and huge positions away from the integer conversion.
-      if (x > -1.0 && x < width && y > -1.0 && y < height) {
-        const double fx0 = std::floor(x), fy0 = std::floor(y);
-        const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
-        const double fx = x - fx0, fy = y - fy0;
-        const double weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-        const uint8_t* taps[4] = {pixel(x0, y0), pixel(x0 + 1, y0), pixel(x0, y0 + 1),
-                                  pixel(x0 + 1, y0 + 1)};
-        for (int t = 0; t < 4; ++t) {
-          if (!taps[t]) continue;
-          const float w = static_cast<float>(weights[t]);
-          acc[0] += w * taps[t][0];
-          acc[1] += w * taps[t][1];
-          acc[2] += w * taps[t][2];
+      if (x > -1.0f && x < fw && y > -1.0f && y < fh) {
+        const int x0 = floor_int(x), y0 = floor_int(y);
+        const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+        const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy,
+                    w11 = fx * fy;
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
+          const uint8_t* p = rgb.data() + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 3;
+          const uint8_t* q = p + stride;
+          // Integer differences first: 3 conversions a channel instead of 4.
+          const float top_r = p[0] + fx * (p[3] - p[0]), bottom_r = q[0] + fx * (q[3] - q[0]);
+          const float top_g = p[1] + fx * (p[4] - p[1]), bottom_g = q[1] + fx * (q[4] - q[1]);
+          const float top_b = p[2] + fx * (p[5] - p[2]), bottom_b = q[2] + fx * (q[5] - q[2]);
+          r = top_r + fy * (bottom_r - top_r);
+          g = top_g + fy * (bottom_g - top_g);
+          b = top_b + fy * (bottom_b - top_b);
+        } else {
+          // At the frame's edge: a pixel outside contributes 0.
+          const float weights[4] = {w00, w10, w01, w11};
+          const uint8_t* taps[4] = {pixel(x0, y0), pixel(x0 + 1, y0), pixel(x0, y0 + 1),
+                                    pixel(x0 + 1, y0 + 1)};
+          for (int t = 0; t < 4; ++t) {
+            if (!taps[t]) continue;
+            r += weights[t] * taps[t][0];
+            g += weights[t] * taps[t][1];
+            b += weights[t] * taps[t][2];
+          }
         }
       }
-      dst[0] = acc[0] / 255.0f;
-      dst[1] = acc[1] / 255.0f;
-      dst[2] = acc[2] / 255.0f;
+      dst[0] = r * kToUnit;
+      dst[1] = g * kToUnit;
+      dst[2] = b * kToUnit;
     }
   }
 }
