@@ -20,6 +20,10 @@ class FakeAppState : public AppStatePort {
   bool running = false;
   bool readying = false;
   std::string controller_status;
+  std::vector<SeatRow> seat_rows;
+  int seat_rows_writes = 0;
+  // What the camera panel installed; tests fire these like the window does.
+  CameraPanelHandlers handlers;
 
   std::vector<std::string> calls_copy() const {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -37,6 +41,11 @@ class FakeAppState : public AppStatePort {
   bool tracking_running() const override { return running; }
   bool tracking_readying() const override { return readying; }
   void set_controller_status_text(const std::string& text) override { controller_status = text; }
+  void set_seat_rows(const std::vector<SeatRow>& rows) override {
+    seat_rows = rows;
+    ++seat_rows_writes;
+  }
+  void install_camera_panel_handlers(CameraPanelHandlers installed) override { handlers = std::move(installed); }
 
   void start_pause_toggle() override { record("start_pause_toggle"); }
   void tracking_recenter() override { record("tracking_recenter"); }
@@ -48,6 +57,10 @@ class FakeAppState : public AppStatePort {
   void intervention_step(std::int32_t step) override {
     record("intervention_step(" + std::to_string(step) + ")");
   }
+  void temp_view_save() override { record("temp_view_save"); }
+  void temp_view_restore() override { record("temp_view_restore"); }
+  void seat_view_recall(std::int32_t seat) override { record("seat_view_recall(" + std::to_string(seat) + ")"); }
+  void sim_view_select(std::int32_t view) override { record("sim_view_select(" + std::to_string(view) + ")"); }
 
  protected:
   void record(std::string call) {
