@@ -1,11 +1,5 @@
 #include "camera_panel/saved_views.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -13,6 +7,7 @@
 
 #include "mapping/unicode_text.h"
 #include "settings/json_form.h"
+#include "settings/settings_saver.h"
 
 namespace talvor {
 namespace {
@@ -27,19 +22,6 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
 }
 
 bool loads(const std::string& text) { return utf8_valid(text) && saved_cameras_from_json(text).ok(); }
-
-Result<void> write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_error(std::strerror(errno));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -77,19 +59,7 @@ Result<void> saved_views_save(const std::filesystem::path& cameras_dir, std::str
     }
   }
 
-  std::string temp = target.string() + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return make_error("cannot create a file in " + cameras_dir.string() + ": " + std::strerror(errno));
-  ::fchmod(fd, 0644);  // as an ordinary write would leave it, not mkstemp's 0600
-  Result<void> written = write_all(fd, saved_cameras_to_json(views));
-  if (written && ::fsync(fd) != 0) written = make_error(std::strerror(errno));
-  ::close(fd);
-  if (written) {
-    std::filesystem::rename(temp, target, ec);
-    if (ec) written = make_error("cannot replace " + target.string() + ": " + ec.message());
-  }
-  if (!written) ::unlink(temp.c_str());
-  return written;
+  return write_file_replacing(target, saved_cameras_to_json(views));
 }
 
 }  // namespace talvor

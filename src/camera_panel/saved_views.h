@@ -17,7 +17,7 @@ std::filesystem::path saved_views_path(const std::filesystem::path& cameras_dir,
 // A missing, unreadable or malformed file gives no views.
 std::vector<SavedCamera> saved_views_load(const std::filesystem::path& cameras_dir, std::string_view aircraft);
 
-// Writes a temporary file beside the target and renames it over the target,
+// Writes through a temporary file beside the target renamed over it,
 // so a crash mid-write never leaves half a file. A target that does not load
 // is kept as "<name>.json.bad" first. Callers ignore the result.
 Result<void> saved_views_save(const std::filesystem::path& cameras_dir, std::string_view aircraft,

@@ -207,6 +207,7 @@ TEST_F(CameraPanel, DefaultViewRebasesEvenWhenTheCommandFails) {
 TEST_F(CameraPanel, OtherViewsAndStoppedTrackingNeverRebase) {
   app->running = true;
   app->handlers.sim_view_select(5);
+  settle();
   app->running = false;
   app->handlers.sim_view_select(0);
   settle();
