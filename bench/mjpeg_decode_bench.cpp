@@ -1,0 +1,120 @@
+// Decoding one 1280x720 MJPEG frame: our decoder beside libjpeg-turbo driven
+// directly with the same settings, so the wrapper's own cost shows. Also the
+// YUYV and NV12 converters at the same size.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "tracking/frame_decode.h"
+
+namespace {
+
+constexpr std::uint32_t kW = 1280, kH = 720;
+
+// A webcam-like frame: the face fixture stretched to 1280x720, JPEG quality
+// 85 with 4:2:0 chroma.
+std::vector<std::uint8_t> make_frame() {
+  std::ifstream in(TALVOR_FACE_FIXTURE, std::ios::binary);
+  const std::vector<std::uint8_t> src_jpeg{std::istreambuf_iterator<char>(in), {}};
+  talvor::RgbImage src;
+  if (!talvor::decode_mjpeg(src_jpeg, src)) std::abort();
+  std::vector<std::uint8_t> rgb(kW * kH * 3);
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x)
+      for (int c = 0; c < 3; ++c)
+        rgb[(y * kW + x) * 3 + c] = src.pixels[((y * src.height / kH) * src.width + x * src.width / kW) * 3 + c];
+
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  jpeg_mem_dest(&cinfo, &out, &out_size);
+  cinfo.image_width = kW;
+  cinfo.image_height = kH;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 85, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = rgb.data() + cinfo.next_scanline * kW * 3;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::vector<std::uint8_t> frame(out, out + out_size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(out);
+  return frame;
+}
+
+const std::vector<std::uint8_t>& frame() {
+  static const std::vector<std::uint8_t> f = make_frame();
+  return f;
+}
+
+void BM_DecodeFrameMjpeg720(benchmark::State& state) {
+  const talvor::RawFrame raw{talvor::PixelFormat::Mjpeg, kW, kH, 0, frame()};
+  talvor::RgbImage out;
+  for (auto _ : state) {
+    if (!talvor::decode_frame(raw, out)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.pixels.data());
+  }
+  state.counters["frame_bytes"] = static_cast<double>(frame().size());
+}
+BENCHMARK(BM_DecodeFrameMjpeg720)->Unit(benchmark::kMillisecond);
+
+void BM_LibjpegAloneMjpeg720(benchmark::State& state) {
+  std::vector<std::uint8_t> out(kW * kH * 3);
+  const auto& f = frame();
+  for (auto _ : state) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, f.data(), f.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    JSAMPROW rows[16];
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const JDIMENSION n = std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline);
+      for (JDIMENSION i = 0; i < n; ++i) rows[i] = out.data() + (cinfo.output_scanline + i) * kW * 3;
+      jpeg_read_scanlines(&cinfo, rows, n);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_LibjpegAloneMjpeg720)->Unit(benchmark::kMillisecond);
+
+void BM_YuyvToRgb720(benchmark::State& state) {
+  const std::vector<std::uint8_t> yuyv(kW * kH * 2, 100);
+  talvor::RgbImage out;
+  for (auto _ : state) {
+    (void)talvor::yuyv_to_rgb(yuyv, kW, kH, 0, out);
+    benchmark::DoNotOptimize(out.pixels.data());
+  }
+}
+BENCHMARK(BM_YuyvToRgb720)->Unit(benchmark::kMillisecond);
+
+void BM_Nv12ToRgb720(benchmark::State& state) {
+  const std::vector<std::uint8_t> nv12(kW * kH * 3 / 2, 100);
+  talvor::RgbImage out;
+  for (auto _ : state) {
+    (void)talvor::nv12_to_rgb(nv12, kW, kH, 0, out);
+    benchmark::DoNotOptimize(out.pixels.data());
+  }
+}
+BENCHMARK(BM_Nv12ToRgb720)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

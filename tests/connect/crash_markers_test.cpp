@@ -1,0 +1,115 @@
+#include "crash/crash_markers.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace talvor {
+namespace {
+
+class CrashMarkersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("talvor-markers-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    folder_ = root_ / "config" / "crashes";  // not there yet: the first marker makes it
+    crash_markers_set_folder(folder_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::vector<fs::path> files() const {
+    std::vector<fs::path> out;
+    if (!fs::exists(folder_)) return out;
+    for (const auto& e : fs::directory_iterator(folder_)) out.push_back(e.path());
+    return out;
+  }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // "in-progress-<pid>-<n>.txt" -> n
+  static long counter_of(const fs::path& p) {
+    const std::string prefix = "in-progress-" + std::to_string(::getpid()) + "-";
+    const std::string name = p.filename().string();
+    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".txt");
+    return std::stol(name.substr(prefix.size(), name.size() - prefix.size() - 4));
+  }
+
+  fs::path root_, folder_;
+};
+
+TEST_F(CrashMarkersTest, MarkerHoldsStepTextOnlyWhileTheGuardLives) {
+  {
+    auto marker = crash_marker_begin("opening camera Desk Cam");
+    ASSERT_TRUE(marker.path().has_value());
+    const auto now = files();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0], *marker.path());
+    EXPECT_EQ(read(now[0]), "opening camera Desk Cam");  // no line end
+  }
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(CrashMarkersTest, CounterGoesUpByOneAfterTheProcessId) {
+  auto a = crash_marker_begin("a");
+  auto b = crash_marker_begin("b");
+  ASSERT_TRUE(a.path() && b.path());
+  EXPECT_EQ(counter_of(*b.path()), counter_of(*a.path()) + 1);
+}
+
+TEST_F(CrashMarkersTest, ReleaseTwiceAndMovedGuardsEndTheMarkerOnce) {
+  auto marker = crash_marker_begin("loading the face model");
+  const auto path = *marker.path();
+  CrashMarker moved = std::move(marker);
+  EXPECT_FALSE(marker.path().has_value());
+  marker.release();  // holds nothing: does nothing
+  EXPECT_TRUE(fs::exists(path));
+  moved.release();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(moved.path().has_value());
+  // A file of the same name made after the release is not touched again.
+  std::ofstream(path) << "x";
+  moved.release();
+  EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(CrashMarkersTest, MarkerEndsWhenAFaultUnwindsOutOfTheStep) {
+  try {
+    auto marker = crash_marker_begin("listing cameras");
+    ASSERT_EQ(files().size(), 1u);
+    throw std::runtime_error("fault in the step");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(CrashMarkersTest, UnwritableFolderGivesAnEmptyGuardAndNoFailure) {
+  // A plain file where the folder should be: nothing can be created in it.
+  std::ofstream(root_ / "blocked") << "file";
+  crash_markers_set_folder(root_ / "blocked" / "crashes");
+  auto marker = crash_marker_begin("listing cameras");
+  EXPECT_FALSE(marker.path().has_value());
+  marker.release();
+}
+
+TEST_F(CrashMarkersTest, DeletedMarkerFileIsIgnoredOnRelease) {
+  auto marker = crash_marker_begin("listing cameras");
+  fs::remove(*marker.path());
+  marker.release();
+  EXPECT_FALSE(marker.path().has_value());
+}
+
+}  // namespace
+}  // namespace talvor

@@ -1,0 +1,22 @@
+// Camera frames are outside input: any bytes, as MJPEG or as a raw format
+// with a small claimed size, must decode or fail cleanly.
+#include <cstddef>
+#include <cstdint>
+
+#include "tracking/frame_decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  talvor::RgbImage out;
+  if (size < 3) return 0;
+  const std::span<const std::uint8_t> rest(data + 3, size - 3);
+  (void)talvor::decode_mjpeg(std::span<const std::uint8_t>(data, size), out);
+  const auto formats = std::begin(talvor::kDecodableFormats);
+  talvor::RawFrame raw;
+  raw.format = formats[data[0] % 5];
+  raw.width = data[1] % 64;
+  raw.height = data[2] % 64;
+  raw.stride = (data[0] >> 3) % 2 ? raw.width * 3 + (data[0] >> 4) : 0;
+  raw.data.assign(rest.begin(), rest.end());
+  (void)talvor::decode_frame(raw, out);
+  return 0;
+}
