@@ -2,9 +2,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talvor {
+
+namespace {
+
+// One pixel's three channels as floats (the fourth lane is the next byte).
+#if defined(__SSE2__)
+using Rgb = __m128;
+inline Rgb load_rgb(const uint8_t* p) {
+  int32_t bits;
+  std::memcpy(&bits, p, 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bits), zero);
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(bytes, zero));
+}
+inline Rgb lerp(Rgb a, Rgb b, float t) {
+  return _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(t), _mm_sub_ps(b, a)));
+}
+inline void store_rgb(Rgb v, float scale, float* dst) {
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, _mm_mul_ps(v, _mm_set1_ps(scale)));
+  dst[0] = lanes[0];
+  dst[1] = lanes[1];
+  dst[2] = lanes[2];
+}
+#else
+struct Rgb {
+  float c[3];
+};
+inline Rgb load_rgb(const uint8_t* p) { return {{float(p[0]), float(p[1]), float(p[2])}}; }
+inline Rgb lerp(Rgb a, Rgb b, float t) {
+  return {{a.c[0] + t * (b.c[0] - a.c[0]), a.c[1] + t * (b.c[1] - a.c[1]),
+           a.c[2] + t * (b.c[2] - a.c[2])}};
+}
+inline void store_rgb(Rgb v, float scale, float* dst) {
+  for (int k = 0; k < 3; ++k) dst[k] = v.c[k] * scale;
+}
+#endif
+
+}  // namespace
 
 std::vector<Anchor> detector_anchors() {
   std::vector<Anchor> anchors;
@@ -64,40 +107,36 @@ void face_crop_to_tensor(std::span<const uint8_t> rgb, int width, int height,
     for (int j = 0; j < n; ++j, dst += 3) {
       const float x = row_x + static_cast<float>(j) * step_x;
       const float y = row_y + static_cast<float>(j) * step_y;
-      float r = 0, g = 0, b = 0;
       // Outside (-1, W) × (-1, H) no neighbour lies in the frame; this also
       // keeps NaN and huge positions away from the integer conversion.
-      if (x > -1.0f && x < fw && y > -1.0f && y < fh) {
-        const int x0 = floor_int(x), y0 = floor_int(y);
-        const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-        const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy,
-                    w11 = fx * fy;
-        if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
-          const uint8_t* p = rgb.data() + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 3;
+      if (!(x > -1.0f && x < fw && y > -1.0f && y < fh)) {
+        dst[0] = dst[1] = dst[2] = 0.0f;
+        continue;
+      }
+      const int x0 = floor_int(x), y0 = floor_int(y);
+      const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+      // Inside the frame, with room for whole 4-byte reads of both rows.
+      if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
+        const size_t at = static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 3;
+        if (at + stride + 7 <= rgb.size()) {
+          const uint8_t* p = rgb.data() + at;
           const uint8_t* q = p + stride;
-          // Integer differences first: 3 conversions a channel instead of 4.
-          const float top_r = p[0] + fx * (p[3] - p[0]), bottom_r = q[0] + fx * (q[3] - q[0]);
-          const float top_g = p[1] + fx * (p[4] - p[1]), bottom_g = q[1] + fx * (q[4] - q[1]);
-          const float top_b = p[2] + fx * (p[5] - p[2]), bottom_b = q[2] + fx * (q[5] - q[2]);
-          r = top_r + fy * (bottom_r - top_r);
-          g = top_g + fy * (bottom_g - top_g);
-          b = top_b + fy * (bottom_b - top_b);
-        } else {
-          // At the frame's edge: a pixel outside contributes 0.
-          const float weights[4] = {w00, w10, w01, w11};
-          const uint8_t* taps[4] = {pixel(x0, y0), pixel(x0 + 1, y0), pixel(x0, y0 + 1),
-                                    pixel(x0 + 1, y0 + 1)};
-          for (int t = 0; t < 4; ++t) {
-            if (!taps[t]) continue;
-            r += weights[t] * taps[t][0];
-            g += weights[t] * taps[t][1];
-            b += weights[t] * taps[t][2];
-          }
+          const Rgb top = lerp(load_rgb(p), load_rgb(p + 3), fx);
+          const Rgb bottom = lerp(load_rgb(q), load_rgb(q + 3), fx);
+          store_rgb(lerp(top, bottom, fy), kToUnit, dst);
+          continue;
         }
       }
-      dst[0] = r * kToUnit;
-      dst[1] = g * kToUnit;
-      dst[2] = b * kToUnit;
+      // At the frame's edge: a pixel outside contributes 0.
+      const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+      const uint8_t* taps[4] = {pixel(x0, y0), pixel(x0 + 1, y0), pixel(x0, y0 + 1),
+                                pixel(x0 + 1, y0 + 1)};
+      float sum[3] = {0, 0, 0};
+      for (int t = 0; t < 4; ++t) {
+        if (!taps[t]) continue;
+        for (int ch = 0; ch < 3; ++ch) sum[ch] += weights[t] * taps[t][ch];
+      }
+      for (int ch = 0; ch < 3; ++ch) dst[ch] = sum[ch] * kToUnit;
     }
   }
 }
