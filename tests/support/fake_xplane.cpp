@@ -109,6 +109,7 @@ std::optional<double> FakeXPlane::Impl::number_locked(const std::string& name) c
     i = -1;
   }
   const json& v = it->second.value;
+  if (v.is_null()) return std::nullopt;  // a dataref that answers nothing
   if (i < 0) {
     if (v.is_number()) return v.get<double>();
     if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;

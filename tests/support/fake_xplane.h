@@ -63,6 +63,9 @@ struct FakeBeacon {
   uint16_t raknet_port = 49010;
 };
 
+// Standard padded Base64, as the web API sends byte data.
+std::string fake_base64_encode(const std::string& bytes);
+
 // The beacon datagram bytes for `b` ("BECN\0" + packed struct).
 std::string fake_becn_bytes(const FakeBeacon& b);
 
