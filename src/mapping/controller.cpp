@@ -53,11 +53,18 @@ void controller_worker_pass(ControllerState& state, ControllerWorkerLocal& local
   }
 
   if (!learning.empty()) {
-    for (int i = 0; i < kLearnButtonsPerPass; ++i) {
-      const std::int32_t n = local.cursor;
-      const auto value = sim.read_joystick_buttons({n});
+    // The next eight buttons from the cursor, read together (one request per
+    // pass), then looked at in order up to the first pressed one.
+    std::vector<std::int32_t> buttons;
+    for (std::int32_t i = 0, n = local.cursor; i < kLearnButtonsPerPass; ++i) {
+      buttons.push_back(n);
+      n = n >= kLearnLastButton ? 1 : n + 1;
+    }
+    const auto values = sim.read_joystick_buttons(buttons);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      const std::int32_t n = buttons[i];
       local.cursor = n >= kLearnLastButton ? 1 : n + 1;
-      if (!value.empty() && is_pressed(value.front())) {
+      if (i < values.size() && is_pressed(values[i])) {
         controller_assign_button(state, learning, n, sinks);
         local.held.clear();
         return;

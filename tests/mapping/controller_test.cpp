@@ -103,8 +103,9 @@ TEST_F(Controller, LearningAssignsTheFirstPressedButtonAndRunsNothing) {
   sim.set_button(7, 1);
   state.learning_id = "tracker.rebase";
   pass();
-  // Looked at in order from the cursor; the pass ends at the first pressed.
-  EXPECT_EQ(sim.reads(), (std::vector<std::string>{button(1), button(2), button(3)}));
+  // Buttons 1 to 8 are read; the first pressed in order is taken.
+  EXPECT_EQ(sim.reads(), (std::vector<std::string>{button(1), button(2), button(3), button(4), button(5),
+                                                   button(6), button(7), button(8)}));
   EXPECT_EQ(events, std::vector<std::string>{"mappings changed"});
   EXPECT_TRUE(state.learning_id.empty());
   EXPECT_EQ(state.mappings, (std::vector<ButtonMapping>{{"tracker.rebase", 3}}));
@@ -121,7 +122,7 @@ TEST_F(Controller, LearningFindsButtonSevenInTheFirstPass) {
   state.learning_id = "camera.quickview.4";
   pass();
   EXPECT_EQ(state.mappings, (std::vector<ButtonMapping>{{"camera.quickview.4", 7}}));
-  EXPECT_EQ(sim.reads().size(), 7u);
+  EXPECT_EQ(local.cursor, 8);
 }
 
 TEST_F(Controller, LearningCursorWrapsAndIsNeverReset) {
@@ -133,9 +134,10 @@ TEST_F(Controller, LearningCursorWrapsAndIsNeverReset) {
   EXPECT_EQ(local.cursor, 5);
   sim.clear_logs();
   sim.set_button(6, 1);
+  sim.set_button(9, 1);
   pass();
-  EXPECT_EQ(sim.reads().size(), 2u);  // 5, then 6 pressed
-  EXPECT_EQ(local.cursor, 7);
+  EXPECT_EQ(sim.reads().front(), button(5));
+  EXPECT_EQ(local.cursor, 7);  // 6 was the first pressed
   EXPECT_EQ(state.mappings, (std::vector<ButtonMapping>{{"tracker.toggle", 6}}));
   // A second learning run starts where the first stopped.
   sim.clear_logs();
