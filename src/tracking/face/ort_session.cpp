@@ -20,7 +20,9 @@ std::string ort_take_error(OrtStatus* status) {
 
 Result<OrtEnv*> onnx_create_default_env() {
   OrtEnv* env = nullptr;
-  std::string error = ort_take_error(ort_api().CreateEnv(ORT_LOGGING_LEVEL_WARNING, "default", &env));
+  // The runtime's own warnings (graph clean-up notes at load) are not the
+  // user's concern; its errors come back as values anyway.
+  std::string error = ort_take_error(ort_api().CreateEnv(ORT_LOGGING_LEVEL_ERROR, "default", &env));
   if (!error.empty()) return make_error(std::move(error));
   return env;
 }
