@@ -5,20 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "trackir_block_words.h"
+
 namespace talvor {
 namespace {
 
-std::uint32_t word_at(const std::byte* block, std::size_t offset) {
-  std::uint32_t w;
-  std::memcpy(&w, block + offset, 4);
-  return w;
-}
-
-float value_at(const std::byte* block, std::size_t index) {
-  float v;
-  std::memcpy(&v, block + trackir_offset::kValues + 4 * index, 4);
-  return v;
-}
+using test::value_at;
+using test::word_at;
 
 struct PortHarness {
   std::shared_ptr<InMemorySharedMemoryOpener> opener =

@@ -14,16 +14,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "trackir_block_words.h"
+
 extern char** environ;
 
 namespace talvor {
 namespace {
 
-std::uint32_t word_at(const std::byte* block, std::size_t offset) {
-  std::uint32_t w;
-  std::memcpy(&w, block + offset, 4);
-  return w;
-}
+using test::word_at;
 
 void put_word(std::byte* block, std::size_t offset, std::uint32_t w) {
   std::memcpy(block + offset, &w, 4);
