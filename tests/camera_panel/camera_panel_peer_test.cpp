@@ -8,12 +8,13 @@
 #include "fake_app_state.h"
 #include "fake_xplane.h"
 #include "mapping/sim_link_access.h"
+#include "panel_harness.h"
 #include "temp_dir.h"
 
 namespace talvor {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = test::PanelHarness::Clock;
 using test::FakeXPlane;
 
 // Remembers when each command came back from the simulator.
@@ -36,7 +37,7 @@ class TimedAccess : public SimAccess {
   std::shared_ptr<SimAccess> inner_;
 };
 
-class CameraPanelPeer : public ::testing::Test {
+class CameraPanelPeer : public ::testing::Test, protected test::PanelHarness {
  protected:
   void SetUp() override {
     ASSERT_EQ(fake.start_error(), "");
@@ -45,54 +46,20 @@ class CameraPanelPeer : public ::testing::Test {
     link.api_version->set("v2");
     sim = std::make_shared<TimedAccess>(sim_link_access(sim_context_new(link)));
     for (const char* c : {"sim/view/default_view", "sim/view/tower"}) fake.add_command(c);
-    CameraPanelOptions options;
-    options.log = [this](const std::string& line) {
-      std::lock_guard<std::mutex> guard(lock);
-      lines.push_back(line);
-    };
-    state = camera_panel_wire_callbacks(
-        app, sim,
-        [this](TrackerCommand c) {
-          std::lock_guard<std::mutex> guard(lock);
-          sent.push_back({c, Clock::now()});
-          return true;
-        },
-        [this](std::function<void()> task) {
-          std::lock_guard<std::mutex> guard(lock);
-          ui_queue.push_back(std::move(task));
-        },
-        tmp.path, options);
+    wire(app, sim, tmp.path);
   }
   void TearDown() override { EXPECT_TRUE(camera_panel_wait_idle(*state)); }
 
-  void settle() {
-    ASSERT_TRUE(camera_panel_wait_idle(*state));
-    std::vector<std::function<void()>> tasks;
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      tasks.swap(ui_queue);
-    }
-    for (auto& t : tasks) t();
-  }
   void set_view(double psi, double the, double phi, double x, double y, double z) {
     const char* names[] = {"psi", "the", "phi", "x", "y", "z"};
     const double values[] = {psi, the, phi, x, y, z};
     for (int i = 0; i < 6; ++i) fake.set_value(std::string("sim/graphics/view/pilots_head_") + names[i], values[i]);
   }
 
-  struct Sent {
-    TrackerCommand command;
-    Clock::time_point at;
-  };
   FakeXPlane fake;
   test::TempDir tmp;
   std::shared_ptr<test::FakeAppState> app = std::make_shared<test::FakeAppState>();
   std::shared_ptr<TimedAccess> sim;
-  std::shared_ptr<CameraPanelState> state;
-  std::mutex lock;
-  std::vector<std::string> lines;
-  std::vector<Sent> sent;
-  std::vector<std::function<void()>> ui_queue;
 };
 
 TEST_F(CameraPanelPeer, CaptureWritesTheViewUnderTheSanitisedName) {

@@ -9,74 +9,27 @@
 #include "camera_panel/saved_views.h"
 #include "fake_app_state.h"
 #include "fake_sim_access.h"
+#include "panel_harness.h"
 #include "temp_dir.h"
 
 namespace talvor {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class CameraPanel : public ::testing::Test {
+class CameraPanel : public ::testing::Test, protected test::PanelHarness {
  protected:
   void SetUp() override {
     app->aircraft = "Cessna 172SP";
-    CameraPanelOptions options;
-    options.log = [this](const std::string& line) {
-      std::lock_guard<std::mutex> guard(lock);
-      lines.push_back(line);
-    };
-    options.rebase_delay = rebase_delay;
-    state = camera_panel_wire_callbacks(
-        app, sim,
-        [this](TrackerCommand c) {
-          std::lock_guard<std::mutex> guard(lock);
-          sent.push_back({c, Clock::now()});
-          return true;
-        },
-        [this](std::function<void()> task) {
-          std::lock_guard<std::mutex> guard(lock);
-          ui_queue.push_back(std::move(task));
-        },
-        tmp.path, options);
+    wire(app, sim, tmp.path, rebase_delay);
   }
   void TearDown() override { EXPECT_TRUE(camera_panel_wait_idle(*state)); }
 
-  // Waits for the panel's threads, then runs what they posted, as the UI loop would.
-  void settle() {
-    ASSERT_TRUE(camera_panel_wait_idle(*state));
-    std::vector<std::function<void()>> tasks;
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      tasks.swap(ui_queue);
-    }
-    for (auto& t : tasks) t();
-  }
   std::filesystem::path file(const std::string& aircraft) { return saved_views_path(tmp.path / "cameras", aircraft); }
   std::vector<SavedCamera> on_disk(const std::string& aircraft) { return saved_views_load(tmp.path / "cameras", aircraft); }
-  std::vector<std::string> logged() {
-    std::lock_guard<std::mutex> guard(lock);
-    return lines;
-  }
-  std::vector<TrackerCommand::Kind> sent_kinds() {
-    std::lock_guard<std::mutex> guard(lock);
-    std::vector<TrackerCommand::Kind> kinds;
-    for (const auto& s : sent) kinds.push_back(s.command.kind);
-    return kinds;
-  }
 
-  struct Sent {
-    TrackerCommand command;
-    Clock::time_point at;
-  };
   std::chrono::milliseconds rebase_delay{400};
   test::TempDir tmp;
   std::shared_ptr<test::FakeAppState> app = std::make_shared<test::FakeAppState>();
   std::shared_ptr<test::FakeSimAccess> sim = std::make_shared<test::FakeSimAccess>();
-  std::shared_ptr<CameraPanelState> state;
-  std::mutex lock;
-  std::vector<std::string> lines;
-  std::vector<Sent> sent;
-  std::vector<std::function<void()>> ui_queue;
 };
 
 TEST_F(CameraPanel, CaptureSavesTheSeatAndRefreshesTheRows) {
