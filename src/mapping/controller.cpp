@@ -14,19 +14,6 @@ bool is_pressed(const std::optional<double>& value) {
 
 }  // namespace
 
-std::vector<std::optional<double>> SimAccess::read_joystick_buttons(const std::vector<std::int32_t>& buttons) {
-  std::vector<std::optional<double>> values;
-  values.reserve(buttons.size());
-  for (std::int32_t b : buttons) {
-    if (b < 0 || b >= kJoystickButtonCount) {
-      values.emplace_back();
-    } else {
-      values.push_back(read_dataref_value(std::string(kJoystickButtonArray) + "[" + std::to_string(b) + "]"));
-    }
-  }
-  return values;
-}
-
 void controller_assign_button(ControllerState& state, const std::string& learning_id, std::int32_t button,
                               const ControllerSinks& sinks) {
   {

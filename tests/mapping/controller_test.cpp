@@ -169,7 +169,11 @@ TEST_F(Controller, WorkerThreadRunsPassesUntilStopped) {
   }
   // Many more passes while held: still one action.
   const auto reads = shared_sim->reads().size();
-  while (shared_sim->reads().size() < reads + 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (shared_sim->reads().size() < reads + 20 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(shared_sim->reads().size(), reads + 20);
   worker->request_stop();
   worker->join();
   EXPECT_EQ(actions, 1);
