@@ -11,14 +11,16 @@ import sys
 import tempfile
 import unittest
 
+import numpy as np
 import onnx
-from onnx import TensorProto, helper
+from onnx import TensorProto, helper, numpy_helper
 
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "models")
 sys.path.insert(0, TOOLS)
 
 import canonical_face  # noqa: E402
 import extract_assets  # noqa: E402
+import tflite_to_onnx  # noqa: E402
 
 
 def run_tool(script, *args):
@@ -100,6 +102,26 @@ class Converter(ToolTest):
         src = os.path.join(os.environ["TALVOR_MODEL_ASSETS"], "face_landmark.tflite")
         result = run_tool("tflite_to_onnx.py", src, self.path("lm.onnx"), "--outputs", "only_one")
         self.assertFails(result, "2 outputs, 1 named")
+
+
+    def test_the_converted_models_hold_no_unread_initializers(self):
+        # The runtime warns about each initializer no node reads.
+        assets = os.environ["TALVOR_MODEL_ASSETS"]
+        for src, extra in (("face_detection_short_range.tflite", []),
+                           ("face_landmark.tflite",
+                            ["--input", "input_12", "--outputs", "Identity", "Identity_1"])):
+            out = self.path(src + ".onnx")
+            result = run_tool("tflite_to_onnx.py", os.path.join(assets, src), out, *extra)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            graph = onnx.load(out).graph
+            read = {name for node in graph.node for name in node.input}
+            self.assertEqual([i.name for i in graph.initializer if i.name not in read], [], src)
+
+    def test_unread_initializers_are_dropped_in_order(self):
+        nodes = [helper.make_node("Add", ["x", "c"], ["y"]), helper.make_node("Mul", ["y", "a"], ["z"])]
+        inits = [numpy_helper.from_array(np.zeros(1, np.float32), n) for n in ("a", "b", "c")]
+        kept = tflite_to_onnx.used_initializers(nodes, inits)
+        self.assertEqual([t.name for t in kept], ["a", "c"])
 
 
 class CanonicalFace(ToolTest):

@@ -326,13 +326,20 @@ class Converter:
             name = final_names[n]
             self.nodes.append(helper.make_node("Identity", [self.as_nhwc(index)], [name], name=name))
             outputs.append(helper.make_tensor_value_info(name, TensorProto.FLOAT, t.shape))
-        graph = helper.make_graph(self.nodes, "main", inputs, outputs, self.initializers,
+        graph = helper.make_graph(self.nodes, "main", inputs, outputs,
+                                  used_initializers(self.nodes, self.initializers),
                                   doc_string=doc)
         model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", OPSET)],
                                   producer_name="talvor-tflite-to-onnx")
         model.ir_version = IR_VERSION
         onnx.checker.check_model(model)
         return onnx.shape_inference.infer_shapes(model, strict_mode=True)
+
+
+def used_initializers(nodes, initializers):
+    """The initializers some node reads; the runtime warns about the others."""
+    read = {name for node in nodes for name in node.input}
+    return [t for t in initializers if t.name in read]
 
 
 def convert_file(src, dst, input_names=None, output_names=None, doc=None):
