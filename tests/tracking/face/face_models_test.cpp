@@ -226,6 +226,29 @@ TEST(RunFaceModels, LandmarkFailuresKeepTheRegion) {
   }
 }
 
+TEST(RunFaceModels, AFailedPoseFitLeavesTheRegionAsItWas) {
+  const auto frame = grey_frame(kWidth, kHeight);
+  TinyFace tiny;
+  FaceModelSources unweighted = tiny.sources();
+  for (LandmarkWeight& w : unweighted.landmark_weights) w.weight = 0;
+
+  // Found by the detector, but no pose: the next frame runs the detector again.
+  auto found = face_models_load_from(unweighted);
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_FALSE(run_face_models(*found, frame, kWidth, kHeight).landmarks);
+  EXPECT_FALSE(found->region_tracked);
+
+  // Already followed: the region stays.
+  FaceModels m = load(tiny);
+  ASSERT_TRUE(run_face_models(m, frame, kWidth, kHeight).landmarks);
+  const FaceRegion before = m.region;
+  m.landmark_weights = found->landmark_weights;
+  EXPECT_FALSE(run_face_models(m, frame, kWidth, kHeight).landmarks);
+  EXPECT_TRUE(m.region_tracked);
+  EXPECT_EQ(m.region.center_x, before.center_x);
+  EXPECT_EQ(m.region.size, before.size);
+}
+
 TEST(RunFaceModels, BlendshapeFailuresKeepThePose) {
   const auto frame = grey_frame(kWidth, kHeight);
   FaceModels reference = load(TinyFace());
