@@ -9,7 +9,10 @@
 // calls f(key, member) for every field in file order, and
 //   constexpr bool fields_required(const Record*);
 // says whether every field must be present when reading (otherwise a missing
-// field keeps its default).
+// field keeps its default). Optionally,
+//   constexpr JsonReader::IntegerToFloat integer_to_float(const Record*);
+// says how the record's float fields read integers, whatever the enclosing
+// text does.
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +46,8 @@ concept Record = requires(T& r) {
   visit_fields(r, [](std::string_view, auto&) {});
   fields_required(static_cast<const T*>(nullptr));
 };
+template <class T>
+concept ChoosesIntegerToFloat = requires { integer_to_float(static_cast<const T*>(nullptr)); };
 }  // namespace json_detail
 
 inline void write_json_value(std::string& out, bool v, int) { append_json_bool(out, v); }
@@ -105,6 +110,9 @@ class JsonReader {
 
   explicit JsonReader(std::string_view text, IntegerToFloat integers = IntegerToFloat::direct)
       : text_(text), integers_(integers) {}
+
+  IntegerToFloat integers() const { return integers_; }
+  void set_integers(IntegerToFloat integers) { integers_ = integers; }
 
   void skip_ws();
   bool at_end() const { return pos_ >= text_.size(); }
@@ -175,6 +183,8 @@ inline bool read_json_value(JsonReader& r, std::string& v, int) { return r.read(
 
 template <json_detail::Record R>
 bool read_json_value(JsonReader& r, R& out, int depth);
+template <json_detail::Record R>
+bool read_json_record(JsonReader& r, R& out, int depth);
 
 template <class T>
 bool read_json_value(JsonReader& r, std::vector<T>& out, int depth) {
@@ -196,6 +206,20 @@ bool read_json_value(JsonReader& r, std::vector<T>& out, int depth) {
 template <json_detail::Record R>
 bool read_json_value(JsonReader& r, R& out, int depth) {
   if (depth > JsonReader::kMaxDepth) return r.fail("nesting too deep");
+  if constexpr (json_detail::ChoosesIntegerToFloat<R>) {
+    // The record's own conversion holds for its fields only.
+    const JsonReader::IntegerToFloat outer = r.integers();
+    r.set_integers(integer_to_float(static_cast<const R*>(nullptr)));
+    const bool ok = read_json_record(r, out, depth);
+    r.set_integers(outer);
+    return ok;
+  } else {
+    return read_json_record(r, out, depth);
+  }
+}
+
+template <json_detail::Record R>
+bool read_json_record(JsonReader& r, R& out, int depth) {
   constexpr bool required = fields_required(static_cast<const R*>(nullptr));
   R record{};
   std::size_t count = 0;

@@ -44,6 +44,11 @@ void visit_fields(Self& t, F&& f) {
   f("ac_dwell", t.ac_dwell);
 }
 constexpr bool fields_required(const Tuning*) { return false; }
+// Unlike the top-level keys, the float fields of the nested records take an
+// integer through double precision.
+constexpr JsonReader::IntegerToFloat integer_to_float(const Tuning*) {
+  return JsonReader::IntegerToFloat::through_double;
+}
 
 template <class Self, class F>
   requires std::is_same_v<std::remove_const_t<Self>, CustomPreset>
@@ -61,6 +66,9 @@ void visit_fields(Self& a, F&& f) {
   f("glance", a.glance);
 }
 constexpr bool fields_required(const AircraftSensitivity*) { return false; }
+constexpr JsonReader::IntegerToFloat integer_to_float(const AircraftSensitivity*) {
+  return JsonReader::IntegerToFloat::through_double;
+}
 
 template <class Self, class F>
   requires std::is_same_v<std::remove_const_t<Self>, HotkeyBinding>

@@ -136,6 +136,18 @@ TEST(SettingsJson, ReadingRules) {
        [](Saved& s) { s.gamma = std::numeric_limits<float>::max(); }},
       {"large integer straight to float", R"({"gamma": 1152921573326323713})", true,
        [](Saved& s) { s.gamma = 0x1p60f + 0x1p37f; }},
+      {"large integer in a preset's tuning through double",
+       R"({"custom_presets": [{"name": "P", "tuning": {"gamma": 1152921573326323713}}], "gamma": 1152921573326323713})",
+       true,
+       [](Saved& s) {
+         Tuning t;
+         t.gamma = 0x1p60f;
+         s.custom_presets = {{"P", t}};
+         s.gamma = 0x1p60f + 0x1p37f;
+       }},
+      {"large integer in an aircraft sensitivity through double",
+       R"({"sensitivities": [["C172", 1152921573326323713, 1152921573326323713]]})", true,
+       [](Saved& s) { s.sensitivities = {{"C172", 0x1p60f, 0x1p60f}}; }},
       {"text with escapes", R"({"camera_name": "a\"b\\c\td\u00e9\ud83d\ude00\/"})", true,
        [](Saved& s) { s.camera_name = "a\"b\\c\td\xC3\xA9\xF0\x9F\x98\x80/"; }},
       {"short array form", "[[], true]", true, [](Saved& s) { s.xcamera_hint_shown = true; }},
