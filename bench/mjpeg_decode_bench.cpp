@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "jpeg_encode.h"
 #include "tracking/frame_decode.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 constexpr std::uint32_t kW = 1280, kH = 720;
 
 // A webcam-like frame: the face fixture stretched to 1280x720, JPEG quality
-// 85 with 4:2:0 chroma.
+// 85 (4:2:0 chroma by default).
 std::vector<std::uint8_t> make_frame() {
   std::ifstream in(TALVOR_FACE_FIXTURE, std::ios::binary);
   const std::vector<std::uint8_t> src_jpeg{std::istreambuf_iterator<char>(in), {}};
@@ -29,29 +30,7 @@ std::vector<std::uint8_t> make_frame() {
       for (int c = 0; c < 3; ++c)
         rgb[(y * kW + x) * 3 + c] = src.pixels[((y * src.height / kH) * src.width + x * src.width / kW) * 3 + c];
 
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-  jpeg_mem_dest(&cinfo, &out, &out_size);
-  cinfo.image_width = kW;
-  cinfo.image_height = kH;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 85, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = rgb.data() + cinfo.next_scanline * kW * 3;
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<std::uint8_t> frame(out, out + out_size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return frame;
+  return talvor::test::encode_jpeg(rgb, kW, kH, 85);
 }
 
 const std::vector<std::uint8_t>& frame() {

@@ -1,20 +1,16 @@
 #include "tracking/camera_lists.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <condition_variable>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
-#include "crash/crash_markers.h"
+#include "marker_folder.h"
 #include "native/camera_fake.h"
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace talvor {
@@ -67,30 +63,9 @@ class Inbox {
   std::vector<T> items_;
 };
 
-class CrashFolder {
- public:
-  CrashFolder() {
-    dir_ = fs::temp_directory_path() / ("talvor-camlist-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    crash_markers_set_folder(dir_);
-  }
-  ~CrashFolder() { fs::remove_all(dir_); }
-  // Text of every marker file now present.
-  std::vector<std::string> markers() const {
-    std::vector<std::string> out;
-    if (!fs::exists(dir_)) return out;
-    for (const auto& e : fs::directory_iterator(dir_)) {
-      std::ifstream in(e.path());
-      std::stringstream s;
-      s << in.rdbuf();
-      out.push_back(s.str());
-    }
-    return out;
-  }
-
- private:
-  fs::path dir_;
+// Markers of the running test, in a folder of its own.
+struct CrashFolder : test::MarkerFolder {
+  CrashFolder() : MarkerFolder(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 };
 
 TEST(CameraListTest, ListsInCaptureLayerOrderAndEmptyOnFailure) {
