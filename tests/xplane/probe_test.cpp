@@ -32,6 +32,13 @@ struct Probed {
   }
 };
 
+// Log lines start with the time since the link started ("00:00:00: "); a pass
+// that waits for an answer can cross a second, so only the text is compared.
+std::string untimed(const std::string& chunk) {
+  EXPECT_EQ(chunk.rfind("00:00:0", 0), 0u) << chunk;
+  return chunk.size() < 10 ? chunk : chunk.substr(10);
+}
+
 std::string last_line(const std::string& chunk) {
   auto end = chunk.size() - 1;
   auto start = chunk.rfind('\n', end - 1);
@@ -102,7 +109,7 @@ TEST(LinkProbe, UdpModeWithTheNetworkOff) {
   std::string text = "No answer over UDP from 127.0.0.1:" + std::to_string(fake.udp_port()) +
                      ". In X-Plane, Settings > Network, turn on Accept incoming connections";
   EXPECT_FALSE(st.reachable);
-  EXPECT_EQ(st.log_chunk, "00:00:00: " + text + "\n");
+  EXPECT_EQ(untimed(st.log_chunk), text + "\n");
   EXPECT_TRUE(st.log_changed);
   auto again = p.probe->pass();
   EXPECT_EQ(last_line(again.log_chunk).substr(10), text);
@@ -139,7 +146,8 @@ TEST(LinkProbe, AutoModeFallsToUdpAndBack) {
   fake.clear_logs();
   st = p.probe->pass();
   EXPECT_FALSE(st.reachable);
-  EXPECT_EQ(st.log_chunk, "00:00:00: ; no UDP answer from 127.0.0.1:" + std::to_string(fake.udp_port()) + " either\n");
+  EXPECT_EQ(untimed(st.log_chunk),
+            "; no UDP answer from 127.0.0.1:" + std::to_string(fake.udp_port()) + " either\n");
   EXPECT_FALSE(p.link.udp_active->load());
   EXPECT_EQ(p.link.generation->load(), 2u);
 }
