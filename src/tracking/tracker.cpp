@@ -155,9 +155,10 @@ void Tracker::tick() {
     ports_.camera->read_latest_face_sample(s.sample, frames);
     if (s.sample.kind == 2) {
       have_sample = false;
-    } else if (frames > s.frames_seen) {
-      // Count the camera's decoded frames, face or not, not the ticks.
-      s.fed_count += static_cast<std::uint32_t>(frames - s.frames_seen);
+    } else if (frames != s.frames_seen) {
+      // A tick is fed when the camera decoded a frame since the last one, face
+      // or not; a silent camera feeds nothing.
+      ++s.fed_count;
     }
     s.frames_seen = frames;
   }

@@ -313,17 +313,21 @@ TEST(Tracker, StatusIsPostedEvery50Milliseconds) {
 TEST(Tracker, SilentCameraIsStalledAndAFacelessOneIsNot) {
   struct Case {
     const char* name;
-    int frame_every;  // ticks per decoded frame; 0 = none
+    int frame_every;  // ticks per burst of decoded frames; 0 = none
+    int burst;        // frames decoded between two ticks
     bool stalled;
+    std::uint32_t fps;
   };
-  for (const Case c : {Case{"silent", 0, true}, Case{"faceless at half the tick rate", 2, false}}) {
+  for (const Case c : {Case{"silent", 0, 1, true, 0},
+                       Case{"faceless at half the tick rate", 2, 1, false, 31},
+                       Case{"several frames between two ticks feed one sample", 1, 3, false, 62}}) {
     SCOPED_TRACE(c.name);
     TrackerRig rig;
     rig.output->trackir = true;
     int reads = 0;
     rig.camera->on_read = [&](FaceSample& s) {
       no_face(s);
-      if (c.frame_every && ++reads % c.frame_every == 0) ++rig.camera->frames;
+      if (c.frame_every && ++reads % c.frame_every == 0) rig.camera->frames += c.burst;
     };
     rig.send(TrackerCommand::toggle());
     rig.run_for(1.0);
@@ -334,7 +338,7 @@ TEST(Tracker, SilentCameraIsStalledAndAFacelessOneIsNot) {
     if (c.stalled) {
       EXPECT_EQ(status.frames_per_second, 0u);
     } else {
-      EXPECT_NEAR(status.frames_per_second, 31, 1);
+      EXPECT_NEAR(status.frames_per_second, c.fps, 1);
     }
     EXPECT_TRUE(status.no_face);
     EXPECT_TRUE(status.face_warning);
