@@ -1,5 +1,6 @@
 #include "settings/json_form.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -163,7 +164,28 @@ void append_json_f32(std::string& out, float value) {
   }
   // Shortest round-trip digits in scientific form, e.g. "-1.5e-07".
   char buf[48];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  // Those digits read back when converted straight to float, but the reader
+  // takes a number with a point or an exponent through double precision,
+  // which for a few floats rounds twice: then one digit fewer may read back,
+  // or more are needed.
+  const auto reads_back = [&](const char* first, const char* last) {
+    double d = 0;
+    std::from_chars(first, last, d);
+    return static_cast<float>(d) == value;
+  };
+  const int shortest = static_cast<int>(std::count_if(buf, std::find(buf, res.ptr, 'e'), is_digit));
+  if (shortest > 1) {
+    char fewer[48];
+    const auto r = std::to_chars(fewer, fewer + sizeof fewer, value, std::chars_format::scientific, shortest - 2);
+    if (reads_back(fewer, r.ptr)) {
+      std::memcpy(buf, fewer, static_cast<std::size_t>(r.ptr - fewer));
+      res.ptr = buf + (r.ptr - fewer);
+    }
+  }
+  for (int precision = shortest; !reads_back(buf, res.ptr) && precision <= 8; ++precision) {
+    res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision);
+  }
   const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
   const bool negative = sci.front() == '-';
   const std::size_t e_at = sci.find('e');
@@ -171,6 +193,7 @@ void append_json_f32(std::string& out, float value) {
   for (std::size_t i = negative ? 1 : 0; i < e_at; ++i) {
     if (sci[i] != '.') digits += sci[i];
   }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   int exponent = 0;
   std::from_chars(sci.data() + e_at + (sci[e_at + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
 

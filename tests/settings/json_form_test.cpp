@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -50,6 +51,12 @@ TEST(JsonForm, FloatNumberForms) {
       {-kMax, "-3.4028235e+38"},
       {std::numeric_limits<float>::denorm_min(), "1e-45"},
       {std::numeric_limits<float>::min(), "1.1754944e-38"},
+      // Read through double, the shortest digits of one float, 7.038531e-26,
+      // give the next float up; a digit fewer than the shortest of that next
+      // float reads back as it.
+      {std::bit_cast<float>(0x15ae43fdu), "7.0385307e-26"},
+      {std::bit_cast<float>(0x95ae43fdu), "-7.0385307e-26"},
+      {std::bit_cast<float>(0x15ae43feu), "7.038531e-26"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(f32_text(c.value), c.text) << c.text;
