@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -67,6 +68,24 @@ TEST_F(CrashMarkersTest, CounterGoesUpByOneAfterTheProcessId) {
   auto b = crash_marker_begin("b");
   ASSERT_TRUE(a.path() && b.path());
   EXPECT_EQ(counter_of(*b.path()), counter_of(*a.path()) + 1);
+}
+
+TEST_F(CrashMarkersTest, FirstMarkerOfAProcessCarriesCounterZero) {
+  // The threadsafe style runs the statement in a freshly started copy of
+  // this test program, whose counter nothing has touched yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto first = crash_marker_begin("listing cameras");
+        auto second = crash_marker_begin("opening camera Desk Cam");
+        const bool ok = first.path() && second.path() && counter_of(*first.path()) == 0 &&
+                        counter_of(*second.path()) == 1;
+        first.release();
+        second.release();
+        fs::remove_all(root_);  // this copy's own folder: its TearDown does not run
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CrashMarkersTest, ReleaseTwiceAndMovedGuardsEndTheMarkerOnce) {
