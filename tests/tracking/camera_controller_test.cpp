@@ -363,8 +363,18 @@ TEST(CameraControllerTest, ResolutionChangeOpensTheCameraWhileTheOldStreamWindsD
   camera_controller_set_running(*c, true);
   ASSERT_TRUE(eventually([&] { return rig.frames(*c) > 0; }));
   const int opens = rig.cameras->open_count(0);
+  // A silent camera keeps the old thread in its frame wait, still streaming,
+  // until its next look at the stop flag (one frame poll later).
+  rig.cameras->set_paused(0, true);
+  auto streaming_at_open = std::make_shared<std::atomic<int>>(-1);
+  rig.cameras->set_on_open([cameras = rig.cameras.get(), streaming_at_open](std::uint32_t index) {
+    int none = -1;
+    streaming_at_open->compare_exchange_strong(none, cameras->streaming(index) ? 1 : 0);
+  });
   camera_controller_set_resolution(*c, 1);
   ASSERT_TRUE(eventually([&] { return rig.rec->get_statuses().size() >= 10; }));
+  EXPECT_EQ(streaming_at_open->load(), 1);
+  rig.cameras->set_paused(0, false);
   auto statuses = rig.rec->get_statuses();
   const auto want = opening_statuses("Desk Cam");
   EXPECT_EQ(std::vector<std::string>(statuses.begin() + 5, statuses.end()), want);
@@ -453,6 +463,22 @@ TEST(CameraControllerTest, MarkersExistOnlyDuringOpeningAndLoading) {
     camera_controller_set_running(*c, false);
     ASSERT_TRUE(eventually([&] { return !rig.cameras->streaming(0); }));
   }
+}
+
+TEST(CameraControllerTest, OpeningMarkerEndsWhenNoCandidateOpens) {
+  const test::MarkerFolder folder("capture-open-fails");
+  auto broken = cam("Broken Cam", 0);
+  broken.open_error = "access denied";
+  Rig rig(fake_script({broken}));
+  std::vector<std::vector<std::string>> at_open;
+  rig.cameras->set_on_open([&](std::uint32_t) { at_open.push_back(folder.markers()); });
+  auto c = camera_controller_new(rig.env());
+  camera_controller_set_running(*c, true);
+  ASSERT_TRUE(eventually([&] { return camera_status_text(*c) == "open Broken Cam: access denied"; }));
+  ASSERT_TRUE(eventually([&] { return rig.slot_kind(*c) == 2; }));
+  ASSERT_EQ(at_open.size(), 5u);  // every candidate tried inside the one marker
+  for (const auto& m : at_open) EXPECT_EQ(m, std::vector<std::string>{"opening camera Broken Cam"});
+  EXPECT_TRUE(folder.markers().empty());
 }
 
 // The real models on the real face photo, delivered as MJPEG frames.
