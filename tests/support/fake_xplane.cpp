@@ -272,6 +272,11 @@ std::vector<FakeUdpPacket> FakeXPlane::udp_log() const {
   return impl_->udp_log;
 }
 
+size_t FakeXPlane::ws_frame_count() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->ws_frames.size();
+}
+
 size_t FakeXPlane::ws_connections() const {
   std::lock_guard lock(impl_->mu);
   return impl_->ws_connections;

@@ -27,8 +27,8 @@ struct FakeXPlaneOptions {
   // Start without the web API or without UDP.
   bool http = true;
   bool udp = true;
-  // Small socket buffers on accepted WebSocket connections, so a client that
-  // never reads the replies stalls the fake quickly.
+  // Small socket buffers (128 KiB) on accepted connections, so a client
+  // that never reads the WebSocket replies stalls the fake soon.
   bool small_ws_buffers = false;
 };
 
@@ -125,6 +125,7 @@ class FakeXPlane {
   std::vector<FakeHttpRequest> http_log() const;
   std::vector<std::string> ws_frames() const;
   std::vector<FakeUdpPacket> udp_log() const;
+  size_t ws_frame_count() const;  // cheap, for waiting on many frames
   size_t ws_connections() const;
   void clear_logs();
 

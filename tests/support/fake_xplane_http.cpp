@@ -92,9 +92,12 @@ class HttpServer : public FakeServer {
       tcp::socket socket(io_);
       acceptor_.accept(socket, ec);
       if (ec || stopped_) break;
+      socket.set_option(tcp::no_delay(true), ec);
       if (impl_.opt.small_ws_buffers) {
-        socket.set_option(asio::socket_base::send_buffer_size(4096), ec);
-        socket.set_option(asio::socket_base::receive_buffer_size(4096), ec);
+        // Well above loopback's segment size (smaller ones make TCP crawl)
+        // yet far below what thousands of unread replies need.
+        socket.set_option(asio::socket_base::send_buffer_size(128 * 1024), ec);
+        socket.set_option(asio::socket_base::receive_buffer_size(128 * 1024), ec);
       }
       std::lock_guard lock(conn_mu_);
       int fd = socket.native_handle();

@@ -1,0 +1,21 @@
+#pragma once
+// Starts the link threads: the beacon listener, the frame-rate poller and the
+// link thread, each detached for the life of the process.
+#include <functional>
+
+#include "xplane/link.h"
+#include "xplane/probe.h"
+
+namespace talvor {
+
+// Starts one detached thread; a thread that cannot be made ends the program
+// with "failed to spawn thread".
+void xplane_spawn_detached(std::function<void()> body);
+
+void udp_thread_spawn(std::shared_ptr<LockedCell<std::optional<BeaconInfo>>> beacon);
+
+// `post_status` gets each LinkStatus, `post_fps` each simulator frame rate;
+// both run on the posting thread and must hand over to the UI thread.
+void start_xplane_link(const XPlaneLink& link, LinkStatusSink post_status, std::function<void(int32_t)> post_fps);
+
+}  // namespace talvor
