@@ -65,6 +65,9 @@ class SimulatorThreadsPort {
   virtual void spawn_view_poller(std::shared_ptr<std::atomic<bool>> external_view) = 0;
   // Starts one toggle of the simulator's pause on a thread of its own.
   virtual void spawn_auto_pause() = 0;
+  // The outcome of the last toggle once it is known (true: done), taken
+  // once; none while it runs. A port that cannot tell reports success.
+  virtual std::optional<bool> take_auto_pause_outcome() { return true; }
 };
 
 // The capture thread's controller. Calls that change nothing restart nothing.

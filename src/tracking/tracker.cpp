@@ -166,8 +166,10 @@ void Tracker::tick() {
     if (s.sample.has_face) {
       s.last_face_time = now;
       s.face_seen = true;
-      if (s.paused_by_us) {
+      s.pause_failed = false;
+      if (s.paused_by_us && !s.toggle_in_flight && now >= s.next_resume_try) {
         s.paused_by_us = false;
+        s.toggle_was_pause = false;
         s.events.push_back(TrackerEvent::ToggleSimPause);
       }
     }
@@ -555,8 +557,10 @@ void Tracker::check_auto_pause() {
   TrackerState& s = state_;
   if (!s.pause_watch || now_ < s.next_pause_check) return;
   s.next_pause_check = now_ + options_.timings.pause_check_period;
-  if (s.auto_pause && s.face_seen && now_ - s.last_face_time >= s.auto_pause_delay && !s.paused_by_us) {
+  if (s.auto_pause && s.face_seen && now_ - s.last_face_time >= s.auto_pause_delay && !s.paused_by_us &&
+      !s.toggle_in_flight && !s.pause_failed) {
     s.paused_by_us = true;
+    s.toggle_was_pause = true;
     s.events.push_back(TrackerEvent::ToggleSimPause);
   }
 }
@@ -572,10 +576,26 @@ void Tracker::output_transition() {
 
 void Tracker::run_events() {
   TrackerState& s = state_;
+  if (s.toggle_in_flight) {
+    if (const std::optional<bool> ok = ports_.simulator->take_auto_pause_outcome()) {
+      s.toggle_in_flight = false;
+      if (!*ok && s.toggle_was_pause) {
+        // The simulator did not pause: nothing to resume later, and no retry
+        // until the face has been seen again.
+        s.paused_by_us = false;
+        s.pause_failed = true;
+      } else if (!*ok) {
+        // Still paused: try again, no sooner than the next pause check.
+        s.paused_by_us = true;
+        s.next_resume_try = now_ + options_.timings.pause_check_period;
+      }
+    }
+  }
   for (const TrackerEvent event : s.events) {
     switch (event) {
       case TrackerEvent::ToggleSimPause:
         ports_.simulator->spawn_auto_pause();
+        s.toggle_in_flight = true;
         break;
       case TrackerEvent::StartCancelled:
         write_stderr("[tracker] could not read the view from X-Plane; start cancelled\n");

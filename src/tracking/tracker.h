@@ -130,6 +130,11 @@ struct TrackerState {
   bool pause_watch = false;
   bool face_seen = false;
   bool paused_by_us = false;
+  // The pause toggle on its way: at most one; a failed one is not believed.
+  bool toggle_in_flight = false;
+  bool toggle_was_pause = false;
+  bool pause_failed = false;  // no new pause until the face is seen again
+  double next_resume_try = 0.0;
   bool camera_on = false;
   bool simulated = false;
   // Others.

@@ -21,4 +21,8 @@ void tracker_glide_start(Tracker& tracker, const ViewPose& target, double durati
 // Advances a running glide.
 void tracker_glide_advance(Tracker& tracker, double now);
 
+// Cubic ease in and out from a to b; heading and roll take the short way round
+// and stay in [0, 360), pitch and positions interpolate straight.
+ViewPose view_pose_lerp(const ViewPose& a, const ViewPose& b, double fraction);
+
 }  // namespace talvor
