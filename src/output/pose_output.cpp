@@ -15,7 +15,7 @@ std::atomic<uint8_t>& output_mode_mirror() {
   return mirror;
 }
 
-OutputContext::OutputContext(XPlaneLink l, std::shared_ptr<TrackirPoseTarget> t, OutputOptions o)
+OutputContext::OutputContext(XPlaneLink l, std::shared_ptr<TrackirBlockPort> t, OutputOptions o)
     : link(std::move(l)), trackir(std::move(t)), options(std::move(o)) {
   next_connect_attempt = options.clock();
 }

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "output/trackir_port.h"
 #include "tracking/types.h"
 #include "xplane/link.h"
 #include "xplane/ws_client.h"
@@ -46,15 +47,8 @@ struct OutputOptions {
   std::function<SteadyClock::time_point()> clock = [] { return SteadyClock::now(); };
 };
 
-// The TrackIR target of the output (the TrackIR block in the program).
-class TrackirPoseTarget {
- public:
-  virtual ~TrackirPoseTarget() = default;
-  virtual void send_pose(const ViewPose& pose) = 0;
-};
-
 struct OutputContext {
-  OutputContext(XPlaneLink link, std::shared_ptr<TrackirPoseTarget> trackir, OutputOptions options = {});
+  OutputContext(XPlaneLink link, std::shared_ptr<TrackirBlockPort> trackir, OutputOptions options = {});
 
   std::optional<std::array<uint64_t, 6>> pilots_head_ids;
   std::optional<std::array<uint64_t, 7>> xcamera_ids;
@@ -63,7 +57,9 @@ struct OutputContext {
   XPlaneLink link;
   uint64_t request_counter = 0;
   uint64_t generation_seen = 0;
-  std::shared_ptr<TrackirPoseTarget> trackir;
+  // The TrackIR block slot and the last recentre count seen; the same object
+  // serves the tracker's TrackIR port.
+  std::shared_ptr<TrackirBlockPort> trackir;
   bool xcamera_active = false;
   OutputOptions options;
 };

@@ -15,7 +15,7 @@ namespace talvor {
 // Pose output and pilot's-head view over one OutputContext (tracker thread only).
 class SimPoseOutput final : public PoseOutputPort, public PilotsHeadPort {
  public:
-  SimPoseOutput(XPlaneLink link, std::shared_ptr<TrackirPoseTarget> trackir, OutputOptions options = {})
+  SimPoseOutput(XPlaneLink link, std::shared_ptr<TrackirBlockPort> trackir, OutputOptions options = {})
       : ctx_(std::move(link), std::move(trackir), std::move(options)) {}
 
   bool output_is_trackir() override { return output_mode_mirror().load() == 1; }
@@ -26,19 +26,11 @@ class SimPoseOutput final : public PoseOutputPort, public PilotsHeadPort {
   void send_pilots_head(const ViewPose& pose) override { talvor::send_pilots_head(ctx_, pose); }
 
   OutputContext& context() { return ctx_; }
+  // The context's TrackIR block, which is also the tracker's TrackIR port.
+  const std::shared_ptr<TrackirBlockPort>& trackir() const { return ctx_.trackir; }
 
  private:
   OutputContext ctx_;
-};
-
-// The TrackIR block as the output's TrackIR target.
-class TrackirBlockTarget final : public TrackirPoseTarget {
- public:
-  explicit TrackirBlockTarget(std::shared_ptr<TrackirBlockPort> port) : port_(std::move(port)) {}
-  void send_pose(const ViewPose& pose) override { port_->send_pose(pose); }
-
- private:
-  std::shared_ptr<TrackirBlockPort> port_;
 };
 
 // The view poller and the pause toggle; the toggle's outcome is kept for the tracker.

@@ -7,6 +7,7 @@
 
 #include "fake_xplane.h"
 #include "output/xcamera.h"
+#include "trackir_block_words.h"
 #include "udp/udp_packets.h"
 #include "xplane/web_api.h"
 
@@ -25,11 +26,6 @@ XPlaneLink link_to(const FakeXPlane& fake) {
   l.api_version->set("v2");
   return l;
 }
-
-struct RecordingTrackir : TrackirPoseTarget {
-  std::vector<ViewPose> poses;
-  void send_pose(const ViewPose& p) override { poses.push_back(p); }
-};
 
 struct ModeGuard {
   explicit ModeGuard(uint8_t m) { output_mode_mirror().store(m); }
@@ -103,14 +99,18 @@ TEST(PoseOutput, TrackirModeSendsNothingToTheSimulator) {
   auto l = link_to(fake);
   l.udp_active->store(true);
   l.xcamera_detected->store(true);
-  auto trackir = std::make_shared<RecordingTrackir>();
+  auto trackir = std::make_shared<TrackirBlockPort>(
+      TrackirBlockSlot(std::make_shared<InMemorySharedMemoryOpener>()));
   OutputContext ctx(l, trackir);
   ModeGuard mode(1);
   output_send_pose(ctx, ViewPose{1, 2, 3, 4, 5, 6});
   l.udp_active->store(false);
   output_send_pose(ctx, ViewPose{1, 2, 3, 4, 5, 6});
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(trackir->poses.size(), 2u);
+  const std::byte* block = trackir->slot().block();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(test::word_at(block, trackir_offset::kFrameCounter), 2u);
+  EXPECT_FLOAT_EQ(test::value_at(block, 0), -3 / (180.0f / 16383.0f)) << "roll, in TrackIR units";
   EXPECT_TRUE(fake.udp_log().empty());
   EXPECT_TRUE(fake.ws_frames().empty());
   EXPECT_TRUE(fake.http_log().empty());
