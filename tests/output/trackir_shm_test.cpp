@@ -128,6 +128,13 @@ TEST(TrackirShm, ConversionDividesByTheF32Constants) {
   const TrackirValues got = trackir_values_from_pose(pose);
   EXPECT_EQ(got[2], -(33.3f / a));            // bit for bit
   EXPECT_EQ(got[5], (0.1234f * 100.0f) / p);  // bit for bit
+
+  // Poses whose units come out differently when multiplied by a reciprocal
+  // or worked in double precision.
+  const TrackirValues small =
+      trackir_values_from_pose(ViewPose{.heading = 0.1f, .pitch = 0, .roll = 0, .x = 0.001f});
+  EXPECT_EQ(small[2], -0x1.2340dap+3f);  // 0.1 degrees
+  EXPECT_EQ(small[3], -0x1.0620c4p+5f);  // 1 mm
 }
 
 TEST(TrackirShm, WritePoseRaisesSequenceByTwoAndFrameByOne) {
