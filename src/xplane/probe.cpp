@@ -6,16 +6,6 @@
 
 namespace talvor {
 
-namespace {
-
-ConnectionMode mode_of(uint8_t m) {
-  if (m == 1) return ConnectionMode::Udp;
-  if (m == 2) return ConnectionMode::WebApi;
-  return ConnectionMode::Auto;
-}
-
-}  // namespace
-
 LinkProbe::LinkProbe(XPlaneLink link, LinkStatusSink sink, ProbeOptions options)
     : link_(std::move(link)), sink_(std::move(sink)), opt_(std::move(options)), ctx_(sim_context_new(link_)) {
   started_ = opt_.clock();
@@ -129,7 +119,9 @@ bool LinkProbe::read_xcamera(const HttpClient& client) {
 
 LinkStatus LinkProbe::pass() {
   Endpoint e = xplane_endpoint_snapshot(link_);
-  ConnectionMode mode = mode_of(link_.mode->load());
+  // An unknown mode byte stays itself: it tries the web API first like Auto,
+  // but takes no UDP shortcut and leaves udp_active alone.
+  auto mode = static_cast<ConnectionMode>(link_.mode->load());
   auto client = std::make_unique<HttpClient>(opt_.http_timeout);
 
   bool udp_first = mode == ConnectionMode::Udp ||

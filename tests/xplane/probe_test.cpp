@@ -152,6 +152,27 @@ TEST(LinkProbe, AutoModeFallsToUdpAndBack) {
   EXPECT_EQ(p.link.generation->load(), 2u);
 }
 
+TEST(LinkProbe, AnUnknownModeTriesTheWebApiFirstAndKeepsUdpActive) {
+  FakeXPlaneOptions o;
+  o.http = false;
+  FakeXPlane fake(o);
+  Probed p("127.0.0.1", 9, fake.udp_port(), 3);
+  auto st = p.probe->pass();
+  ASSERT_TRUE(st.reachable) << st.log_chunk;
+  EXPECT_TRUE(p.link.udp_active->load());
+  // UDP goes quiet: unlike Auto there is no UDP shortcut, and udp_active stays.
+  fake.set_network_off(true);
+  std::this_thread::sleep_for(50ms);
+  st = p.probe->pass();
+  EXPECT_FALSE(st.reachable);
+  std::string text = untimed(st.log_chunk);
+  EXPECT_EQ(text.rfind("Web API not reachable at 127.0.0.1:9 (", 0), 0u) << text;
+  std::string tail = "); no UDP answer from 127.0.0.1:" + std::to_string(fake.udp_port()) + " either\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_TRUE(p.link.udp_active->load());
+}
+
 TEST(LinkProbe, StoppingTheSimulatorBumpsTheGenerationAndLookupsAskAgain) {
   auto fake = std::make_unique<FakeXPlane>();
   Probed p("127.0.0.1", fake->http_port(), fake->udp_port(), 2);
