@@ -168,7 +168,9 @@ ViewPose view_pose_lerp(const ViewPose& a, const ViewPose& b, double f) {
     double d = wrap360(y) - wrap360(x);
     if (d > 180) d -= 360;
     if (d < -180) d += 360;
-    return static_cast<float>(wrap360(x + d * e));
+    // A value just below 360 can round up to 360 as a float.
+    float r = static_cast<float>(wrap360(x + d * e));
+    return r >= 360.0f ? 0.0f : r;
   };
   auto straight = [e](float x, float y) { return static_cast<float>(x + e * (y - x)); };
   return ViewPose{angle(a.heading, b.heading), straight(a.pitch, b.pitch), angle(a.roll, b.roll),

@@ -110,6 +110,10 @@ TEST(ViewAnchoring, LerpTakesTheShortWayRound) {
     EXPECT_GE(h, 0.0f);
     EXPECT_LT(h, 360.0f);
   }
+  // Just short of the midpoint the heading lies a hair below 360: it must not round up to 360.
+  float near_mid = view_pose_lerp(a, b, 0.4999999).heading;
+  EXPECT_GE(near_mid, 0.0f);
+  EXPECT_LT(near_mid, 360.0f);
   EXPECT_FLOAT_EQ(view_pose_lerp(a, b, 0.25).pitch, -10 + 20 * 4 * 0.25f * 0.25f * 0.25f);
   EXPECT_FLOAT_EQ(view_pose_lerp(a, b, 2.0).x, 1.0f);
 }
