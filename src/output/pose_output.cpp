@@ -147,9 +147,10 @@ std::optional<ViewPose> read_pilots_head(OutputContext& ctx) {
   for (size_t i = 0; i < 6; ++i) {
     auto r = client.get_ok(base + "/datarefs/" + std::to_string((*ids)[i]) + "/value");
     if (!r.ok()) return std::nullopt;
-    auto data = value_reply_data(r->body);
-    if (!data) return std::nullopt;
-    auto n = json_number(*data);
+    // The value must sit in the reply's "data"; a bare number is no answer here.
+    auto reply = json::parse(r->body, nullptr, false);
+    if (!reply.is_object() || !reply.contains("data")) return std::nullopt;
+    auto n = json_number(reply["data"]);
     if (!n) return std::nullopt;
     v[i] = static_cast<float>(*n);
   }

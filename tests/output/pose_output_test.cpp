@@ -171,6 +171,13 @@ TEST(PoseOutput, ReadsThePilotsHead) {
   ASSERT_TRUE(q);
   EXPECT_EQ(q->z, -0.2f);
 
+  // A value reply without "data" gives no view, even when it is a number.
+  fake.set_http_error("/api/v2/datarefs/" + std::to_string(*fake.dataref_id(kPilotsHeadDatarefs[2])) + "/value",
+                      200, "2");
+  EXPECT_FALSE(read_pilots_head(web));
+  fake.clear_http_errors();
+  EXPECT_TRUE(read_pilots_head(web));
+
   FakeXPlane five;
   five.set_value(kPilotsHeadDatarefs[5], json());  // never answers
   auto l5 = link_to(five);
