@@ -121,9 +121,6 @@ void OnnxModel::MemoryDeleter::operator()(OrtMemoryInfo* m) const { ort_api().Re
 
 namespace {
 
-struct OptionsDeleter {
-  void operator()(OrtSessionOptions* o) const { ort_api().ReleaseSessionOptions(o); }
-};
 struct TypeInfoDeleter {
   void operator()(OrtTypeInfo* t) const { ort_api().ReleaseTypeInfo(t); }
 };
@@ -168,22 +165,36 @@ Result<std::vector<TensorShape>> describe(OrtSession* session, size_t count, Nam
 
 }  // namespace
 
-Result<OnnxModel> OnnxModel::create(OrtEnv* env, std::span<const unsigned char> bytes) {
+void SessionOptionsDeleter::operator()(OrtSessionOptions* o) const {
+  ort_api().ReleaseSessionOptions(o);
+}
+
+Result<OnnxSessionOptions> onnx_session_options() {
   const OrtApi& api = ort_api();
   OrtSessionOptions* raw_options = nullptr;
   std::string error = ort_take_error(api.CreateSessionOptions(&raw_options));
   if (!error.empty()) return make_error(std::move(error));
-  std::unique_ptr<OrtSessionOptions, OptionsDeleter> options(raw_options);
+  OnnxSessionOptions options(raw_options);
   error = ort_take_error(api.SetIntraOpNumThreads(options.get(), 2));
+  for (const char* key : {"session.intra_op.allow_spinning", "session.inter_op.allow_spinning"}) {
+    if (error.empty()) error = ort_take_error(api.AddSessionConfigEntry(options.get(), key, "0"));
+  }
   if (!error.empty()) return make_error(std::move(error));
   // Not every runtime build can select devices by policy; the model runs without it.
   (void)ort_take_error(api.SessionOptionsSetEpSelectionPolicy(
       options.get(), OrtExecutionProviderDevicePolicy_MAX_EFFICIENCY));
+  return std::move(options);
+}
+
+Result<OnnxModel> OnnxModel::create(OrtEnv* env, std::span<const unsigned char> bytes) {
+  const OrtApi& api = ort_api();
+  auto options = onnx_session_options();
+  if (!options) return make_error(options.error());
 
   OnnxModel model;
   OrtSession* session = nullptr;
-  error = ort_take_error(
-      api.CreateSessionFromArray(env, bytes.data(), bytes.size(), options.get(), &session));
+  std::string error = ort_take_error(
+      api.CreateSessionFromArray(env, bytes.data(), bytes.size(), options->get(), &session));
   if (!error.empty()) return make_error(std::move(error));
   model.session_.reset(session);
 

@@ -73,6 +73,17 @@ class OnnxOutputs {
   std::vector<OrtValue*> values_;
 };
 
+struct SessionOptionsDeleter {
+  void operator()(OrtSessionOptions* o) const;
+};
+using OnnxSessionOptions = std::unique_ptr<OrtSessionOptions, SessionOptionsDeleter>;
+
+// The options every model instance is created with: two intra-op threads whose
+// pools block instead of spinning between runs (a spinning pool burns a core
+// while the camera waits for its next frame), and the max-efficiency device
+// policy where the runtime offers it.
+Result<OnnxSessionOptions> onnx_session_options();
+
 // One model instance (session) with its input and output names and shapes.
 class OnnxModel {
  public:
@@ -80,7 +91,7 @@ class OnnxModel {
   OnnxModel(OnnxModel&&) noexcept = default;
   OnnxModel& operator=(OnnxModel&&) noexcept = default;
 
-  // Two intra-op threads, max-efficiency device policy (ignored where unsupported).
+  // Created with onnx_session_options().
   static Result<OnnxModel> create(OrtEnv* env, std::span<const unsigned char> bytes);
 
   bool loaded() const { return session_ != nullptr; }

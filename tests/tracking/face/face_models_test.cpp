@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "face_test_models.h"
+#include "tracking/face/ort_session.h"
 
 namespace talvor {
 namespace {
@@ -76,6 +77,19 @@ TEST(FaceModelsEnvironment, AFailureIsRememberedAndRepeated) {
   ASSERT_FALSE(later);
   EXPECT_EQ(later.error(), "no inference engine here");
   EXPECT_EQ(calls, 1);
+}
+
+// A spinning pool burns a core between frames; the options must say "0" to both.
+TEST(FaceModelsLoad, SessionPoolsBlockInsteadOfSpinning) {
+  auto options = onnx_session_options();
+  ASSERT_TRUE(options) << options.error();
+  for (const char* key : {"session.intra_op.allow_spinning", "session.inter_op.allow_spinning"}) {
+    char value[8] = {};
+    size_t size = sizeof value;
+    ASSERT_EQ(ort_take_error(ort_api().GetSessionConfigEntry(options->get(), key, value, &size)), "")
+        << key;
+    EXPECT_STREQ(value, "0") << key;
+  }
 }
 
 TEST(FaceModelsLoad, TakesCropSideAndPointCountFromTheLandmarkModel) {
