@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "ui/engine_setup.h"
+
 Q_IMPORT_QML_PLUGIN(TalvorPlugin)
 
 namespace {
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
   if (out.isEmpty()) return usage();
 
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/"));
+  talvor::setup_engine(engine);
   QQmlComponent comp(&engine, QUrl(QStringLiteral("qrc:/Talvor/%1.qml").arg(component)));
   std::unique_ptr<QObject> root(comp.create());
   if (!root) {
