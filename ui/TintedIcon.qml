@@ -15,10 +15,14 @@ Item {
         sourceSize: Qt.size(root.width, root.height)
         visible: false
     }
+    // The overlay keeps the glyph's alpha and replaces its colour; a
+    // translucent colour becomes the overlay's opacity, so the silhouette
+    // itself is translucent rather than mixed with the glyph's own colour.
     ColorOverlay {
         objectName: "tint"
         anchors.fill: parent
         source: glyph
-        color: root.color
+        color: Qt.rgba(root.color.r, root.color.g, root.color.b, 1)
+        opacity: root.color.a
     }
 }
