@@ -13,22 +13,16 @@ Item {
         SettingSlider {}
     }
 
-    // Stands in for a float settings mirror: it holds what it is given as
-    // single precision.
-    QtObject {
-        id: mirror
-        property real value: 0
-    }
     Component {
         id: linkedComponent
         SettingSlider {
             width: 300
-            minimum: 0
-            maximum: 1
+            minimum: 0.1
+            maximum: 3
             property var seenInHandler: []
-            Binding on value { value: mirror.value }
-            onValueChanged: mirror.value = Math.fround(value)
-            onChanged: (v) => seenInHandler.push([v, mirror.value])
+            Binding on value { value: AppState.sens_yaw }
+            onValueChanged: AppState.sens_yaw = value
+            onChanged: (v) => seenInHandler.push([v, AppState.sens_yaw])
         }
     }
 
@@ -39,6 +33,7 @@ Item {
         SignalSpy { id: changes; signalName: "changed" }
 
         function init() { failOnWarning(/.*/) }
+        function cleanup() { shell.reset() }
 
         function make(component, props) {
             const slider = createTemporaryObject(component, scene, props)
@@ -213,17 +208,24 @@ Item {
         }
 
         function test_linked_value_survives_and_leads_the_handler() {
-            mirror.value = 0
+            AppState.sens_yaw = 1
             const slider = make(linkedComponent, {})
-            press(slider, 150)
-            compare(slider.seenInHandler, [[0.5, 0.5]])
-            press(slider, 11)
-            compare(mirror.value, 0)
+            compare(findChild(slider, "handle").x, (1 - 0.1) / 2.9 * 278)
+            // Values that single precision does not hold exactly: the float
+            // mirror holds what `changed` carries.
+            for (const x of [11, 57, 150, 289]) {
+                press(slider, x)
+                const last = slider.seenInHandler[slider.seenInHandler.length - 1]
+                compare(last[0], last[1], "x " + x)
+                compare(AppState.sens_yaw, slider.value)
+            }
+            compare(slider.seenInHandler[0][0], Math.fround(0.1))
+            compare(slider.seenInHandler[3][0], 3)
             // Outside writes still move the handle, without `changed`.
-            mirror.value = 0.75
-            compare(slider.value, 0.75)
-            compare(findChild(slider, "handle").x, 0.75 * 278)
-            compare(changes.count, 2)
+            AppState.sens_yaw = 2.55
+            compare(slider.value, AppState.sens_yaw)
+            fuzzyCompare(findChild(slider, "handle").x, (2.55 - 0.1) / 2.9 * 278, 1e-4)
+            compare(changes.count, 4)
         }
     }
 }

@@ -14,20 +14,15 @@ Item {
         ToggleSwitch { width: 400 }
     }
 
-    // Stands in for a settings mirror, linked the way the settings pages link theirs.
-    QtObject {
-        id: mirror
-        property bool flag: false
-    }
     Component {
         id: linkedComponent
         ToggleSwitch {
             width: 400
             text: "Smooth transitions"
             property var seenInHandler: []
-            Binding on checked { value: mirror.flag }
-            onCheckedChanged: mirror.flag = checked
-            onToggled: (checked) => seenInHandler.push([checked, mirror.flag])
+            Binding on checked { value: AppState.smooth_transitions }
+            onCheckedChanged: AppState.smooth_transitions = checked
+            onToggled: (checked) => seenInHandler.push([checked, AppState.smooth_transitions])
         }
     }
 
@@ -38,6 +33,7 @@ Item {
         SignalSpy { id: toggles; signalName: "toggled" }
 
         function init() { failOnWarning(/.*/) }
+        function cleanup() { shell.reset() }
 
         function make(component, props) {
             const toggle = createTemporaryObject(component, scene, props)
@@ -129,7 +125,7 @@ Item {
         }
 
         function test_linked_flag_holds_the_new_value_in_the_handler() {
-            mirror.flag = false
+            AppState.smooth_transitions = false
             const toggle = make(linkedComponent, {})
             clickTrack(toggle)
             compare(toggle.seenInHandler, [[true, true]])
@@ -137,10 +133,10 @@ Item {
             compare(toggle.seenInHandler, [[true, true], [false, false]])
 
             // Outside writes still move the knob after the switch's own writes.
-            mirror.flag = true
+            AppState.smooth_transitions = true
             verify(toggle.checked)
             tryCompare(knob(toggle), "x", 22)
-            mirror.flag = false
+            AppState.smooth_transitions = false
             verify(!toggle.checked)
             tryCompare(knob(toggle), "x", 2)
             compare(toggles.count, 2)
