@@ -22,11 +22,13 @@ void udp_thread_spawn(std::shared_ptr<LockedCell<std::optional<BeaconInfo>>> bea
   xplane_spawn_detached([beacon] { xplane_beacon_listener(beacon); });
 }
 
-void start_xplane_link(const XPlaneLink& link, LinkStatusSink post_status, std::function<void(int32_t)> post_fps) {
+void start_xplane_link(const XPlaneLink& link, LinkStatusSink post_status, std::function<void(int32_t)> post_fps,
+                       ProbeOptions probe) {
   udp_thread_spawn(link.beacon);
   auto fps_ctx = sim_context_new(link);
   xplane_spawn_detached([fps_ctx, post_fps] { sim_fps_poller(fps_ctx, post_fps); });
-  xplane_spawn_detached([link, post_status] { xplane_link_thread(link, post_status); });
+  xplane_spawn_detached(
+      [link, post_status, probe = std::move(probe)] { xplane_link_thread(link, post_status, probe); });
 }
 
 }  // namespace talvor

@@ -16,6 +16,8 @@ void udp_thread_spawn(std::shared_ptr<LockedCell<std::optional<BeaconInfo>>> bea
 
 // `post_status` gets each LinkStatus, `post_fps` each simulator frame rate;
 // both run on the posting thread and must hand over to the UI thread.
-void start_xplane_link(const XPlaneLink& link, LinkStatusSink post_status, std::function<void(int32_t)> post_fps);
+// `probe` sets the link thread's waits and time-outs.
+void start_xplane_link(const XPlaneLink& link, LinkStatusSink post_status, std::function<void(int32_t)> post_fps,
+                       ProbeOptions probe = {});
 
 }  // namespace talvor
