@@ -1,6 +1,6 @@
 // The embedded face models run through ONNX Runtime: their interface, the
 // detector against an independent conversion of the same network, and the
-// landmark model on the real face fixture.
+// landmark model on the real face fixture and against its PRelu form.
 #include "face_model_data.h"
 #include "model_test_helpers.h"
 
@@ -230,6 +230,41 @@ TEST(ConvertedModels, LandmarkModelPlacesTheFixturesFace) {
   std::printf("face score %.4f, region centre (%.1f, %.1f) size %.1f angle %.3f\n", score,
               region.cx, region.cy, region.size, region.angle);
   std::printf("overlay: %s\n", path.c_str());
+}
+
+// The converter writes PReLU as Relu(x) + slope * Min(x, 0); the model must
+// give what the same conversion with the PRelu operator gives.
+TEST(ConvertedModels, LandmarkModelGivesTheOutputsOfItsPReluForm) {
+  if (std::string(TALVOR_LANDMARK_PRELU_MODEL).empty()) GTEST_SKIP() << "the landmark model is not ours";
+  OnnxModel prelu(talvor::test::read_file(TALVOR_LANDMARK_PRELU_MODEL));
+  ASSERT_EQ(prelu.error(), "");
+  OnnxModel ours(m::landmark_onnx());
+  ASSERT_EQ(ours.error(), "");
+  const int n = m::landmark_input_size();
+  const Image face = fixture();
+  const Region region = detect_face(face);
+  ASSERT_GT(region.size, 0.0f);
+  const Image blank = blank_frame();
+
+  for (const auto& [label, input] :
+       {std::pair{"fixture", talvor::test::crop_square(face, region.cx, region.cy, region.size,
+                                                       region.angle, n)},
+        {"blank", talvor::test::crop_square(blank, 320, 240, 480, 0, n)}}) {
+    SCOPED_TRACE(label);
+    auto want = prelu.run("input_12", input, {1, n, n, 3});
+    ASSERT_EQ(prelu.error(), "");
+    auto got = ours.run("input_12", input, {1, n, n, 3});
+    ASSERT_EQ(ours.error(), "");
+    for (const char* output : {"Identity", "Identity_1"}) {
+      ASSERT_EQ(got[output].size(), want[output].size()) << output;
+      ASSERT_FALSE(want[output].empty()) << output;
+      float worst = 0;
+      for (std::size_t i = 0; i < want[output].size(); ++i)
+        worst = std::max(worst, std::abs(got[output][i] - want[output][i]));
+      EXPECT_LE(worst, 1e-5f) << output;
+      std::printf("[ %s ] %s: largest difference %g\n", label, output, worst);
+    }
+  }
 }
 
 }  // namespace

@@ -117,6 +117,43 @@ class Converter(ToolTest):
             read = {name for node in graph.node for name in node.input}
             self.assertEqual([i.name for i in graph.initializer if i.name not in read], [], src)
 
+    def test_prelu_is_rewritten_and_nothing_else_changes(self):
+        src = os.path.join(os.environ["TALVOR_MODEL_ASSETS"], "face_landmark.tflite")
+        graphs = {}
+        for form, extra in (("kept", ["--keep-prelu"]), ("rewritten", [])):
+            out = self.path(form + ".onnx")
+            result = run_tool("tflite_to_onnx.py", src, out, *extra)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            graphs[form] = onnx.load(out).graph
+        kept, rewritten = graphs["kept"], graphs["rewritten"]
+        prelus = [n for n in kept.node if n.op_type == "PRelu"]
+        self.assertGreater(len(prelus), 0)
+        self.assertNotIn("PRelu", [n.op_type for n in rewritten.node])
+
+        by_output = {n.output[0]: n for n in rewritten.node}
+        values = {t.name: numpy_helper.to_array(t) for t in rewritten.initializer}
+        replaced = set()
+        for prelu in prelus:
+            x, slope = prelu.input
+            add = by_output[prelu.output[0]]
+            self.assertEqual(add.op_type, "Add")
+            relu, mul = by_output[add.input[0]], by_output[add.input[1]]
+            self.assertEqual((relu.op_type, list(relu.input)), ("Relu", [x]))
+            self.assertEqual(mul.op_type, "Mul")
+            self.assertEqual(mul.input[1], slope)
+            minimum = by_output[mul.input[0]]
+            self.assertEqual((minimum.op_type, minimum.input[0]), ("Min", x))
+            self.assertEqual(values[minimum.input[1]].ravel().tolist(), [0.0])
+            replaced.update(n.name for n in (add, relu, mul, minimum))
+        # Every other node, and every weight, as they were.
+        rest = [n for n in rewritten.node if n.name not in replaced]
+        self.assertEqual([n for n in kept.node if n.op_type != "PRelu"], rest)
+        kept_weights = {t.name: t for t in kept.initializer}
+        for name, t in kept_weights.items():
+            self.assertEqual(t, next(r for r in rewritten.initializer if r.name == name), name)
+        zeros = {t.name for t in rewritten.initializer} - set(kept_weights)
+        self.assertEqual(len(zeros), len(prelus))
+
     def test_unread_initializers_are_dropped_in_order(self):
         nodes = [helper.make_node("Add", ["x", "c"], ["y"]), helper.make_node("Mul", ["y", "a"], ["z"])]
         inits = [numpy_helper.from_array(np.zeros(1, np.float32), n) for n in ("a", "b", "c")]

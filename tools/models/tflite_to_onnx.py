@@ -2,15 +2,17 @@
 """Converts a float TFLite image model into an ONNX model (opset 15).
 
 Handles the operators of the face detector and face landmark models: 2-D and
-depthwise convolutions, max pooling, padding, additions, ReLU and PReLU,
+depthwise convolutions, max pooling, padding, additions, ReLU and PReLU
+(written as Relu(x) + slope * Min(x, 0)),
 concatenation, reshapes and half-float weights behind DEQUANTIZE. Image
 tensors are NHWC in TFLite and NCHW inside the ONNX graph; the model's inputs
 and outputs keep TFLite's layout and shapes, so callers see the same tensors.
 
 usage: tflite_to_onnx.py IN.tflite OUT.onnx [--input NAME] [--outputs NAME...]
-                         [--doc TEXT]
+                         [--doc TEXT] [--keep-prelu]
 --input renames the single graph input, --outputs renames the graph outputs
-in the model's order.
+in the model's order. --keep-prelu writes PReLU as the PRelu operator (the
+tests compare the two forms).
 """
 import argparse
 import os
@@ -47,8 +49,9 @@ class Value:
 
 
 class Converter:
-    def __init__(self, graph):
+    def __init__(self, graph, keep_prelu=False):
         self.g = graph
+        self.keep_prelu = keep_prelu
         self.nodes = []
         self.initializers = []
         self.values = {}        # TFLite tensor index -> Value
@@ -253,9 +256,20 @@ class Converter:
         self.set_output(op, self.emit("Relu", [v.name], self.out_base(op)), v.nchw)
 
     def op_PRELU(self, op):
+        # Relu(x) + slope * Min(x, 0): the same values bit for bit (one side of
+        # the sum is always zero), but ops the runtime runs vectorised and in
+        # its blocked layout, where its PRelu kernel is a scalar loop.
         v = self.value(op.inputs[0])
         slope = self.broadcast_operand(op.inputs[1], v.nchw)
-        self.set_output(op, self.emit("PRelu", [v.name, slope], self.out_base(op)), v.nchw)
+        base = self.out_base(op)
+        if self.keep_prelu:
+            self.set_output(op, self.emit("PRelu", [v.name, slope], base), v.nchw)
+            return
+        zero = self.initializer(np.array(0, np.float32), base + "_zero")
+        positive = self.emit("Relu", [v.name], base + "_pos")
+        negative = self.emit("Mul", [self.emit("Min", [v.name, zero], base + "_min"), slope],
+                             base + "_neg")
+        self.set_output(op, self.emit("Add", [positive, negative], base), v.nchw)
 
     def op_PAD(self, op):
         paddings = self.constant(op.inputs[1])
@@ -342,11 +356,11 @@ def used_initializers(nodes, initializers):
     return [t for t in initializers if t.name in read]
 
 
-def convert_file(src, dst, input_names=None, output_names=None, doc=None):
+def convert_file(src, dst, input_names=None, output_names=None, doc=None, keep_prelu=False):
     with open(src, "rb") as f:
         graph = tfl.read_model(f.read())
     doc = doc if doc is not None else f"converted from {os.path.basename(src)}"
-    model = Converter(graph).convert(input_names, output_names, doc)
+    model = Converter(graph, keep_prelu).convert(input_names, output_names, doc)
     tmp = dst + ".tmp"
     onnx.save(model, tmp)
     os.replace(tmp, dst)
@@ -359,9 +373,11 @@ def main(argv):
     parser.add_argument("--input", action="append", default=[], help="new name of the input")
     parser.add_argument("--outputs", nargs="+", default=[], help="new names of the outputs")
     parser.add_argument("--doc", default=None, help="graph doc string")
+    parser.add_argument("--keep-prelu", action="store_true",
+                        help="write PReLU as the PRelu operator")
     args = parser.parse_args(argv[1:])
     try:
-        convert_file(args.src, args.dst, args.input, args.outputs, args.doc)
+        convert_file(args.src, args.dst, args.input, args.outputs, args.doc, args.keep_prelu)
     except (ConversionError, ValueError, OSError, onnx.checker.ValidationError) as error:
         print(f"tflite_to_onnx: {args.src}: {error}", file=sys.stderr)
         return 1
