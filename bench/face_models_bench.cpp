@@ -1,6 +1,7 @@
 // Per-frame cost of the face pipeline on the real face photo letterboxed into
 // a 640×480 frame, step by step, beside the raw ONNX Runtime Run time of each
-// model alone (two intra-op threads, as the pipeline uses).
+// model alone (with the pipeline's session options: two intra-op threads that
+// do not spin).
 #include <benchmark/benchmark.h>
 #include <onnxruntime_c_api.h>
 
@@ -127,15 +128,13 @@ void raw_run(benchmark::State& state, std::span<const unsigned char> bytes, cons
              std::vector<int64_t> shape, std::vector<float> data) {
   const OrtApi& api = ort_api();
   OrtEnv* env = *process_onnx_environment().get();
-  OrtSessionOptions* options = nullptr;
-  check(api.CreateSessionOptions(&options));
-  check(api.SetIntraOpNumThreads(options, 2));
-  if (OrtStatus* s = api.SessionOptionsSetEpSelectionPolicy(
-          options, OrtExecutionProviderDevicePolicy_MAX_EFFICIENCY)) {
-    api.ReleaseStatus(s);
+  auto options = onnx_session_options();  // the pipeline's own
+  if (!options) {
+    std::fprintf(stderr, "session options: %s\n", options.error().c_str());
+    std::exit(1);
   }
   OrtSession* session = nullptr;
-  check(api.CreateSessionFromArray(env, bytes.data(), bytes.size(), options, &session));
+  check(api.CreateSessionFromArray(env, bytes.data(), bytes.size(), options->get(), &session));
   size_t output_count = 0;
   check(api.SessionGetOutputCount(session, &output_count));
   OrtAllocator* allocator = nullptr;
@@ -164,7 +163,6 @@ void raw_run(benchmark::State& state, std::span<const unsigned char> bytes, cons
   api.ReleaseMemoryInfo(memory);
   for (char* name : names) check(api.AllocatorFree(allocator, name));
   api.ReleaseSession(session);
-  api.ReleaseSessionOptions(options);
 }
 
 // The inputs are the pipeline's own for the frame, so the runs see real data.
