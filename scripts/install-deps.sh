@@ -12,7 +12,7 @@ APT_PACKAGES=(
   qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qttest
   qml6-module-qt5compat-graphicaleffects libqt6svg6 fonts-inter fonts-dejavu-core
   python3-onnx python3-numpy python3-flatbuffers
-  libjpeg62-turbo-dev libcurl4-openssl-dev libboost-dev nlohmann-json3-dev libeigen3-dev
+  libjpeg62-turbo-dev libyuv-dev libcurl4-openssl-dev libboost-dev nlohmann-json3-dev libeigen3-dev
   libssl-dev libx11-dev libicu-dev
   libgtest-dev libgmock-dev xvfb xauth xdotool libjpeg-turbo-progs libgl1-mesa-dri
   libbenchmark-dev python-matplotlib-data

@@ -1,12 +1,15 @@
 #include "tracking/frame_decode.h"
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include <jpeglib.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from_argb.h>
 
 namespace talvor {
 
@@ -57,18 +60,6 @@ bool jpeg_rows(jpeg_decompress_struct* cinfo, JpegErrors* errors, std::uint8_t* 
   return true;
 }
 
-inline std::uint8_t clamp8(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
-// BT.601, studio range (16..235), as webcams deliver it.
-inline void yuv_pixel(int y, int u, int v, std::uint8_t* rgb) {
-  const int c = 298 * (y - 16) + 128;
-  const int d = u - 128;
-  const int e = v - 128;
-  rgb[0] = clamp8((c + 409 * e) >> 8);
-  rgb[1] = clamp8((c - 100 * d - 208 * e) >> 8);
-  rgb[2] = clamp8((c + 516 * d) >> 8);
-}
-
 Result<void> check_size(std::uint32_t width, std::uint32_t height) {
   if (width == 0 || height == 0) return make_error("the frame has no pixels");
   if (static_cast<std::uint64_t>(width) * height > kMaxPixels) {
@@ -89,8 +80,10 @@ Result<void> check_length(std::size_t have, std::uint64_t need) {
 // checking the size.
 Result<std::uint32_t> row_stride(std::uint32_t width, std::uint32_t height, std::size_t row, std::uint32_t stride) {
   if (auto ok = check_size(width, height); !ok) return make_error(ok.error());
-  if (stride == 0) return static_cast<std::uint32_t>(row);
+  if (stride == 0) stride = static_cast<std::uint32_t>(row);
   if (stride < row) return make_error("the frame's rows are shorter than its width");
+  // libyuv takes sizes and strides as int (a negative stride would flip the image).
+  if (stride > static_cast<std::uint32_t>(INT_MAX) / 4) return make_error("the frame's rows are too long");
   return stride;
 }
 
@@ -160,6 +153,9 @@ Result<void> decode_mjpeg(std::span<const std::uint8_t> jpeg, RgbImage& out) {
   return {};
 }
 
+// YUYV and NV12 are BT.601 studio range (16..235), as webcams deliver them,
+// converted by libyuv (libyuv's "RAW" is R, G, B in memory).
+
 Result<void> yuyv_to_rgb(std::span<const std::uint8_t> data, std::uint32_t width, std::uint32_t height,
                          std::uint32_t stride, RgbImage& out) {
   const std::size_t row = static_cast<std::size_t>((width + 1) / 2) * 4;
@@ -168,12 +164,18 @@ Result<void> yuyv_to_rgb(std::span<const std::uint8_t> data, std::uint32_t width
   stride = *rs;
   if (auto ok = check_length(data.size(), static_cast<std::uint64_t>(stride) * (height - 1) + row); !ok) return ok;
   prepare(out, width, height);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* src = data.data() + static_cast<std::size_t>(y) * stride;
-    std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * width * 3;
-    for (std::uint32_t x = 0; x < width; x += 2, src += 4) {
-      yuv_pixel(src[0], src[1], src[3], dst + 3 * x);
-      if (x + 1 < width) yuv_pixel(src[2], src[1], src[3], dst + 3 * (x + 1));
+  // libyuv has no YUYV-to-RGB step: go through ARGB a few rows at a time, so
+  // the intermediate rows stay in cache.
+  constexpr std::uint32_t kRows = 16;
+  const int w = static_cast<int>(width);
+  std::vector<std::uint8_t> argb(static_cast<std::size_t>(width) * 4 * kRows);
+  for (std::uint32_t y = 0; y < height; y += kRows) {
+    const int rows = static_cast<int>(std::min(kRows, height - y));
+    if (libyuv::YUY2ToARGB(data.data() + static_cast<std::size_t>(y) * stride, static_cast<int>(stride),
+                           argb.data(), w * 4, w, rows) != 0 ||
+        libyuv::ARGBToRAW(argb.data(), w * 4, out.pixels.data() + static_cast<std::size_t>(y) * width * 3, w * 3,
+                          w, rows) != 0) {
+      return make_error("the YUYV frame could not be converted");
     }
   }
   return {};
@@ -191,14 +193,10 @@ Result<void> nv12_to_rgb(std::span<const std::uint8_t> data, std::uint32_t width
       !ok)
     return ok;
   prepare(out, width, height);
-  const std::uint8_t* uv_plane = data.data() + luma;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* ys = data.data() + static_cast<std::size_t>(y) * stride;
-    const std::uint8_t* uv = uv_plane + static_cast<std::size_t>(y / 2) * stride;
-    std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * width * 3;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      yuv_pixel(ys[x], uv[(x / 2) * 2], uv[(x / 2) * 2 + 1], dst + 3 * x);
-    }
+  const int w = static_cast<int>(width), s = static_cast<int>(stride);
+  if (libyuv::NV12ToRAW(data.data(), s, data.data() + luma, s, out.pixels.data(), w * 3, w,
+                        static_cast<int>(height)) != 0) {
+    return make_error("the NV12 frame could not be converted");
   }
   return {};
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,14 +102,37 @@ const YuvPixel kYuvTable[] = {
     {255, 255, 255, 255, 125, 255},  // clamped above
 };
 
+// The converters may round differently from the integer BT.601 formula by
+// this much per channel.
+constexpr int kYuvTolerance = 2;
+
+// The integer BT.601 studio-range formula the converters are held to.
+std::array<std::uint8_t, 3> reference_rgb(int y, int u, int v) {
+  const auto clamp8 = [](int x) { return static_cast<std::uint8_t>(std::clamp(x, 0, 255)); };
+  const int c = 298 * (y - 16) + 128, d = u - 128, e = v - 128;
+  return {clamp8((c + 409 * e) >> 8), clamp8((c - 100 * d - 208 * e) >> 8), clamp8((c + 516 * d) >> 8)};
+}
+
+::testing::AssertionResult near_rgb(const std::uint8_t* got, std::array<std::uint8_t, 3> want) {
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(got[c] - want[c]) > kYuvTolerance) {
+      return ::testing::AssertionFailure() << "got (" << int(got[0]) << ", " << int(got[1]) << ", " << int(got[2])
+                                           << "), want (" << int(want[0]) << ", " << int(want[1]) << ", "
+                                           << int(want[2]) << ")";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(YuvConvertTest, YuyvMatchesKnownPixels) {
   for (const auto& p : kYuvTable) {
     // Two pixels sharing U and V; the second has the same Y.
     const std::vector<std::uint8_t> data = {p.y, p.u, p.y, p.v};
     RgbImage out;
     ASSERT_TRUE(yuyv_to_rgb(data, 2, 1, 0, out).ok());
-    const std::vector<std::uint8_t> want = {p.r, p.g, p.b, p.r, p.g, p.b};
-    EXPECT_EQ(out.pixels, want) << int(p.y) << " " << int(p.u) << " " << int(p.v);
+    ASSERT_EQ(out.pixels.size(), 6u);
+    for (int i = 0; i < 2; ++i)
+      EXPECT_TRUE(near_rgb(&out.pixels[3 * i], {p.r, p.g, p.b})) << int(p.y) << " " << int(p.u) << " " << int(p.v);
   }
 }
 
@@ -116,11 +142,78 @@ TEST(YuvConvertTest, Nv12MatchesKnownPixels) {
     const std::vector<std::uint8_t> data = {p.y, p.y, p.y, p.y, p.u, p.v};
     RgbImage out;
     ASSERT_TRUE(nv12_to_rgb(data, 2, 2, 0, out).ok());
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(out.pixels[3 * i], p.r);
-      EXPECT_EQ(out.pixels[3 * i + 1], p.g);
-      EXPECT_EQ(out.pixels[3 * i + 2], p.b);
-    }
+    ASSERT_EQ(out.pixels.size(), 12u);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_TRUE(near_rgb(&out.pixels[3 * i], {p.r, p.g, p.b})) << int(p.y) << " " << int(p.u) << " " << int(p.v);
+  }
+}
+
+// Every pixel of frames whose pixels run through a grid of luma and chroma
+// values, limits included, in sizes with odd widths and heights and rows
+// padded with bytes that must not be read as pixels.
+TEST(YuvConvertTest, FollowTheFormulaOnAColourGridWithPaddedRows) {
+  const std::uint8_t levels[] = {0, 1, 15, 16, 17, 64, 127, 128, 129, 192, 234, 235, 236, 240, 241, 254, 255};
+  std::vector<std::array<std::uint8_t, 3>> colours;  // y, u, v
+  for (std::uint8_t y : levels)
+    for (std::uint8_t u : levels)
+      for (std::uint8_t v : levels) colours.push_back({y, u, v});
+
+  struct Size {
+    std::uint32_t width, height, padding;
+  };
+  for (const Size size : {Size{160, 124, 0}, Size{33, 17, 6}, Size{1, 3, 2}, Size{130, 7, 13}}) {
+    SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height << " + " << size.padding);
+    const std::uint32_t w = size.width, h = size.height;
+    // Colour of pixel (x, y): chroma is shared by a pair (YUYV) or a 2x2 block (NV12).
+    const auto yuyv_colour = [&](std::uint32_t x, std::uint32_t y) {
+      return colours[(y * ((w + 1) / 2) + x / 2) % colours.size()];
+    };
+    const auto nv12_colour = [&](std::uint32_t x, std::uint32_t y) {
+      return colours[((y / 2) * ((w + 1) / 2) + x / 2) % colours.size()];
+    };
+
+    const std::uint32_t yuyv_stride = (w + 1) / 2 * 4 + size.padding;
+    std::vector<std::uint8_t> yuyv(static_cast<std::size_t>(yuyv_stride) * h, 0xA5);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; x += 2) {
+        const auto c = yuyv_colour(x, y);
+        std::uint8_t* p = &yuyv[y * yuyv_stride + x * 2];
+        p[0] = c[0];
+        p[1] = c[1];
+        p[2] = static_cast<std::uint8_t>(255 - c[0]);  // the pair's second pixel: another luma
+        p[3] = c[2];
+      }
+    RgbImage out;
+    ASSERT_TRUE(yuyv_to_rgb(yuyv, w, h, yuyv_stride, out).ok());
+    ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(w) * h * 3);
+    int bad = 0;
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const auto c = yuyv_colour(x, y);
+        const int luma = x % 2 ? 255 - c[0] : c[0];
+        const auto ok = near_rgb(&out.pixels[(y * w + x) * 3], reference_rgb(luma, c[1], c[2]));
+        if (!ok && ++bad <= 5) ADD_FAILURE() << "YUYV pixel " << x << "," << y << ": " << ok.message();
+      }
+
+    const std::uint32_t nv12_stride = (w + 1) / 2 * 2 + size.padding;
+    const std::size_t luma_bytes = static_cast<std::size_t>(nv12_stride) * h;
+    std::vector<std::uint8_t> nv12(luma_bytes + static_cast<std::size_t>(nv12_stride) * ((h + 1) / 2), 0xA5);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const auto c = nv12_colour(x, y);
+        nv12[y * nv12_stride + x] = static_cast<std::uint8_t>((c[0] + x + y) % 256);
+        nv12[luma_bytes + (y / 2) * nv12_stride + x / 2 * 2] = c[1];
+        nv12[luma_bytes + (y / 2) * nv12_stride + x / 2 * 2 + 1] = c[2];
+      }
+    ASSERT_TRUE(nv12_to_rgb(nv12, w, h, nv12_stride, out).ok());
+    ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(w) * h * 3);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const auto c = nv12_colour(x, y);
+        const auto ok =
+            near_rgb(&out.pixels[(y * w + x) * 3], reference_rgb((c[0] + x + y) % 256, c[1], c[2]));
+        if (!ok && ++bad <= 5) ADD_FAILURE() << "NV12 pixel " << x << "," << y << ": " << ok.message();
+      }
   }
 }
 
@@ -135,10 +228,9 @@ TEST(YuvConvertTest, RowsFollowStrideAndChromaIsShared) {
   const std::vector<std::uint8_t> nv12 = {81, 81, 81, 81, 0, 0, 81, 81, 81, 81, 0, 0,
                                           128, 128, 90, 240, 0, 0};
   ASSERT_TRUE(nv12_to_rgb(nv12, 4, 2, 6, out).ok());
-  EXPECT_EQ(out.pixels[0], 76);  // grey from Y 81
-  EXPECT_EQ(out.pixels[6], 255);
-  EXPECT_EQ(out.pixels[7], 0);
-  EXPECT_EQ(out.pixels[3 * 4 + 9], 255);  // second row, pixel 3
+  EXPECT_TRUE(near_rgb(&out.pixels[0], {76, 76, 76}));  // grey from Y 81
+  EXPECT_TRUE(near_rgb(&out.pixels[6], {255, 0, 0}));
+  EXPECT_TRUE(near_rgb(&out.pixels[3 * 4 + 9], {255, 0, 0}));  // second row, pixel 3
 }
 
 TEST(DecodeFrameTest, PackedRgbAndBgr) {
