@@ -182,7 +182,12 @@ bool app_state_set_text(AppState& state, const QString& name, const QString& tex
   } else {
     return fail(error, QStringLiteral("AppState has no member %1").arg(name));
   }
-  if (!ok) return fail(error, QStringLiteral("%1: expected a %2, not \"%3\"").arg(name, kind, text));
+  if (!ok) {
+    const QString wanted = kind == QLatin1String("bool") ? QStringLiteral("true or false")
+                           : kind == QLatin1String("int") ? QStringLiteral("a whole number")
+                                                          : QStringLiteral("a number");
+    return fail(error, QStringLiteral("%1: expected %2, not \"%3\"").arg(name, wanted, text));
+  }
   QString why;
   if (!app_state_set_json(state, name, value, &why)) {
     return fail(error, QStringLiteral("%1: %2").arg(name, why));

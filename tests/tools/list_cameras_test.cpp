@@ -1,31 +1,20 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "run_tool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
-  int status;
-  std::string out;
-};
+using Run = talvor::test::ToolRun;
 
 Run run(const std::string& args) {
-  const std::string cmd = std::string(TALVOR_LIST_CAMERAS) + " " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  Run r{-1, {}};
-  if (!p) return r;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  return talvor::test::run_tool(std::string(TALVOR_LIST_CAMERAS) + " " + args + " 2>/dev/null");
 }
 
 class ListCamerasToolTest : public ::testing::Test {

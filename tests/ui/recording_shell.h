@@ -5,6 +5,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariant>
 
 namespace talvor {
@@ -37,6 +38,8 @@ class RecordingShell : public QObject {
   // Writes an AppState member from a plain value (see app_state_set_json);
   // an error fails the test through a warning.
   Q_INVOKABLE bool set(const QString& name, const QJSValue& value);
+  // A path for a file named `name` in a folder removed with the shell.
+  Q_INVOKABLE QString temp_path(const QString& name) const { return folder_.filePath(name); }
 
  signals:
   void callsChanged();
@@ -47,6 +50,7 @@ class RecordingShell : public QObject {
 
   AppState& state_;
   QVariantList calls_;
+  QTemporaryDir folder_;
 };
 
 }  // namespace talvor

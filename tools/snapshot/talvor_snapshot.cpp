@@ -1,9 +1,13 @@
-// Renders one component of the Talvor QML module (or the whole window) to a
-// PNG. Run it under xvfb-run with the normal X11 backend: the offscreen
-// platform draws no graphical effects.
-//
-//   talvor-snapshot [--component AppWindow] [--size 960x640] [--set prop=value]... --out file.png
+// Renders one component of the Talvor QML module (or the whole window, or a
+// QML file outside the module) to a PNG, with AppState set up as given. Run
+// it under xvfb-run with QT_QPA_PLATFORM=xcb: the offscreen platform draws no
+// graphical effects.
+#include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -13,23 +17,51 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "settings/json_form.h"
+#include "ui/app_state.h"
+#include "ui/app_state_values.h"
 #include "ui/engine_setup.h"
 
 Q_IMPORT_QML_PLUGIN(TalvorPlugin)
 
 namespace {
 
+constexpr char kUsage[] = R"(usage: talvor-snapshot [--component NAME | --file PATH.qml] [--size WxH] [--wait MS]
+                       [--state FILE.json] [--set NAME=VALUE]... [--prop NAME=VALUE]...
+                       [--print NAME]... [--out FILE.png]
+  --component NAME   a component of the module (default AppWindow)
+  --file PATH.qml    a QML file instead (it can `import Talvor`)
+  --size WxH         the window's size (default: the component's own)
+  --wait MS          time to settle before the picture is taken (default 700)
+  --state FILE.json  sets AppState members from a JSON object {"name": value, ...}
+  --set NAME=VALUE   sets an AppState member, typed by the member: a string as
+                     it stands, a number, true or false, a list as JSON
+                     (["a","b"], rows as objects [{"name":"Night","custom":true}],
+                     thumbnails as image file names, "" for an empty one)
+  --prop NAME=VALUE  sets a property of the rendered component
+  --print NAME       prints an AppState member once rendered (at once when
+                     nothing is rendered): floats in their shortest form, lists
+                     as JSON
+  --out FILE.png     where the picture goes (needed unless --print is given)
+--state and --set apply in the order given, before the component is made.
+)";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: talvor-snapshot [--component NAME] [--size WxH] "
-               "[--set prop=value]... [--wait MS] --out FILE.png\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
-QVariant parse_value(const QString& text) {
-  if (text == "true") return true;
-  if (text == "false") return false;
+int fail(const QString& text) {
+  std::fprintf(stderr, "talvor-snapshot: %s\n", qPrintable(text));
+  return 1;
+}
+
+// The type of an untyped (var) property, guessed from the text.
+QVariant guess_value(const QString& text) {
+  if (text == QLatin1String("true")) return true;
+  if (text == QLatin1String("false")) return false;
   bool ok = false;
   const int i = text.toInt(&ok);
   if (ok) return i;
@@ -38,57 +70,212 @@ QVariant parse_value(const QString& text) {
   return text;
 }
 
+// Writes a root property from text, typed by the property.
+bool set_root_property(QObject& root, const QString& name, const QString& text, QString* error) {
+  const QMetaObject* meta = root.metaObject();
+  const int index = meta->indexOfProperty(name.toUtf8().constData());
+  if (index < 0) {
+    *error = QStringLiteral("no property %1 on the component").arg(name);
+    return false;
+  }
+  const QMetaProperty property = meta->property(index);
+  QVariant value;
+  bool ok = true;
+  switch (property.metaType().id()) {
+    case QMetaType::QString:
+      value = text;
+      break;
+    case QMetaType::Bool:
+      ok = text == QLatin1String("true") || text == QLatin1String("false");
+      value = text == QLatin1String("true");
+      break;
+    case QMetaType::Int:
+      value = text.toInt(&ok);
+      break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      value = text.toDouble(&ok);
+      break;
+    case QMetaType::QVariant:
+      value = guess_value(text);
+      break;
+    default:  // colours, URLs and the like convert from their text
+      value = text;
+      break;
+  }
+  if (!ok || !property.write(&root, value)) {
+    *error = QStringLiteral("%1: cannot take \"%2\" (a %3)").arg(name, text, property.typeName());
+    return false;
+  }
+  return true;
+}
+
+// Compact JSON of any one value.
+QString json_text(const QJsonValue& value) {
+  const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// One member as --print shows it.
+QString print_form(const talvor::AppState& state, const QString& name) {
+  const QString kind = talvor::app_state_member_kind(name);
+  const QJsonValue value = talvor::app_state_get_json(state, name);
+  if (kind == QLatin1String("float")) {
+    std::string out;
+    talvor::append_json_f32(out, float(value.toDouble()));
+    return QString::fromStdString(out);
+  }
+  if (kind == QLatin1String("int")) return QString::number(value.toInt());
+  if (kind == QLatin1String("bool")) return value.toBool() ? "true" : "false";
+  if (kind == QLatin1String("string")) return value.toString();
+  // Rows keep their fields in the record's order.
+  const auto* model = state.property(name.toUtf8().constData()).value<talvor::AppListModel*>();
+  QList<QByteArray> fields;
+  for (int role = Qt::UserRole; model->roleNames().contains(role); ++role) {
+    fields.append(model->roleNames().value(role));
+  }
+  QStringList rows;
+  for (const QJsonValue row : value.toArray()) {
+    if (!row.isObject()) {
+      rows.append(json_text(row));
+      continue;
+    }
+    QStringList members;
+    for (const QByteArray& field : fields) {
+      const QString key = QString::fromUtf8(field);
+      members.append(json_text(key) + u':' + json_text(row.toObject().value(key)));
+    }
+    rows.append(u'{' + members.join(u',') + u'}');
+  }
+  return u'[' + rows.join(u',') + u']';
+}
+
+struct Step {
+  enum Kind { state_file, set, prop } kind;
+  QString name;
+  QString value;
+};
+
+bool split_assignment(const QString& text, QString& name, QString& value) {
+  const qsizetype eq = text.indexOf(u'=');
+  if (eq <= 0) return false;
+  name = text.left(eq);
+  value = text.mid(eq + 1);
+  return true;
+}
+
+bool apply_state_file(talvor::AppState& state, const QString& path, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = QStringLiteral("cannot read %1").arg(path);
+    return false;
+  }
+  QJsonParseError parse;
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+  if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+    *error = QStringLiteral("%1: expected a JSON object of AppState members").arg(path);
+    return false;
+  }
+  const QJsonObject object = doc.object();
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    QString why;
+    if (!talvor::app_state_set_json(state, it.key(), it.value(), &why)) {
+      *error = QStringLiteral("%1: %2: %3").arg(path, it.key(), why);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QString component = "AppWindow";
+  QString component;
+  QString file;
   QString out;
   int width = 0;
   int height = 0;
   int wait_ms = 700;
-  QList<QPair<QString, QVariant>> sets;
+  QList<Step> steps;
+  QStringList prints;
 
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
-    const bool has_next = i + 1 < args.size();
-    if (a == "--component" && has_next) {
-      component = args[++i];
-    } else if (a == "--out" && has_next) {
-      out = args[++i];
-    } else if (a == "--wait" && has_next) {
-      wait_ms = args[++i].toInt();
-    } else if (a == "--size" && has_next) {
-      const QStringList wh = args[++i].split('x');
+    if (a == QLatin1String("--help")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (i + 1 >= args.size()) return usage();
+    const QString& next = args[++i];
+    QString name;
+    QString value;
+    if (a == QLatin1String("--component") && file.isEmpty()) {
+      component = next;
+    } else if (a == QLatin1String("--file") && component.isEmpty()) {
+      file = next;
+    } else if (a == QLatin1String("--out")) {
+      out = next;
+    } else if (a == QLatin1String("--wait")) {
+      bool ok = false;
+      wait_ms = next.toInt(&ok);
+      if (!ok || wait_ms < 0) return usage();
+    } else if (a == QLatin1String("--size")) {
+      const QStringList wh = next.split(u'x');
       if (wh.size() != 2) return usage();
       width = wh[0].toInt();
       height = wh[1].toInt();
       if (width <= 0 || height <= 0) return usage();
-    } else if (a == "--set" && has_next) {
-      const QString kv = args[++i];
-      const int eq = kv.indexOf('=');
-      if (eq <= 0) return usage();
-      sets.append({kv.left(eq), parse_value(kv.mid(eq + 1))});
+    } else if (a == QLatin1String("--state")) {
+      steps.append({Step::state_file, next, {}});
+    } else if (a == QLatin1String("--set") && split_assignment(next, name, value)) {
+      steps.append({Step::set, name, value});
+    } else if (a == QLatin1String("--prop") && split_assignment(next, name, value)) {
+      steps.append({Step::prop, name, value});
+    } else if (a == QLatin1String("--print")) {
+      if (talvor::app_state_member_kind(next).isEmpty()) {
+        return fail(QStringLiteral("AppState has no member %1").arg(next));
+      }
+      prints.append(next);
     } else {
       return usage();
     }
   }
-  if (out.isEmpty()) return usage();
+  const bool render = !out.isEmpty() || !component.isEmpty() || !file.isEmpty();
+  if (render && out.isEmpty() && prints.isEmpty()) return usage();
+  if (!render && prints.isEmpty()) return usage();
+  if (component.isEmpty()) component = QStringLiteral("AppWindow");
 
   QQmlEngine engine;
-  talvor::setup_engine(engine);
-  QQmlComponent comp(&engine, QUrl(QStringLiteral("qrc:/Talvor/%1.qml").arg(component)));
-  std::unique_ptr<QObject> root(comp.create());
-  if (!root) {
-    std::fprintf(stderr, "talvor-snapshot: %s\n", qPrintable(comp.errorString()));
-    return 1;
+  talvor::AppState& state = talvor::setup_engine(engine);
+  QString error;
+  for (const Step& step : steps) {
+    const bool ok = step.kind == Step::state_file ? apply_state_file(state, step.name, &error)
+                    : step.kind == Step::set ? talvor::app_state_set_text(state, step.name, step.value, &error)
+                                             : true;
+    if (!ok) return fail(error);
   }
-  for (const auto& [name, value] : sets) {
-    if (!root->setProperty(name.toUtf8().constData(), value)) {
-      std::fprintf(stderr, "talvor-snapshot: no property %s on %s\n", qPrintable(name),
-                   qPrintable(component));
-      return 1;
+  auto print_all = [&] {
+    for (const QString& name : prints) std::printf("%s\n", qPrintable(print_form(state, name)));
+    std::fflush(stdout);
+  };
+  if (!render) {
+    for (const Step& step : steps) {
+      if (step.kind == Step::prop) return fail(QStringLiteral("--prop needs a component to render"));
+    }
+    print_all();
+    return 0;
+  }
+
+  const QUrl url = file.isEmpty() ? QUrl(QStringLiteral("qrc:/Talvor/%1.qml").arg(component))
+                                  : QUrl::fromLocalFile(file);
+  QQmlComponent comp(&engine, url);
+  std::unique_ptr<QObject> root(comp.create());
+  if (!root) return fail(comp.errorString().trimmed());
+  for (const Step& step : steps) {
+    if (step.kind == Step::prop && !set_root_property(*root, step.name, step.value, &error)) {
+      return fail(error);
     }
   }
 
@@ -96,11 +283,7 @@ int main(int argc, char** argv) {
   auto* window = qobject_cast<QQuickWindow*>(root.get());
   if (!window) {
     auto* item = qobject_cast<QQuickItem*>(root.get());
-    if (!item) {
-      std::fprintf(stderr, "talvor-snapshot: %s is neither a window nor an item\n",
-                   qPrintable(component));
-      return 1;
-    }
+    if (!item) return fail(QStringLiteral("%1 is neither a window nor an item").arg(url.toString()));
     own_window = std::make_unique<QQuickWindow>();
     item->setParentItem(own_window->contentItem());
     if (width == 0) width = int(item->width());
@@ -112,14 +295,17 @@ int main(int argc, char** argv) {
 
   int rc = 1;
   QTimer::singleShot(wait_ms, [&] {
-    const QImage image = window->grabWindow();
-    if (image.isNull() || !image.save(out)) {
-      std::fprintf(stderr, "talvor-snapshot: could not write %s\n", qPrintable(out));
-      rc = 1;
-    } else {
-      std::printf("%s %dx%d\n", qPrintable(out), image.width(), image.height());
-      rc = 0;
+    rc = 0;
+    if (!out.isEmpty()) {
+      const QImage image = window->grabWindow();
+      if (image.isNull() || !image.save(out)) {
+        std::fprintf(stderr, "talvor-snapshot: could not write %s\n", qPrintable(out));
+        rc = 1;
+      } else if (prints.isEmpty()) {
+        std::printf("%s %dx%d\n", qPrintable(out), image.width(), image.height());
+      }
     }
+    if (rc == 0) print_all();
     QCoreApplication::quit();
   });
   app.exec();
