@@ -42,6 +42,7 @@ std::optional<std::array<uint64_t, N>> output_lookup_ids(OutputContext& ctx,
   if (asked) *asked = false;
   if (cache) return cache;
   if (asked) *asked = true;
+  ctx.relookup_after_refusal = false;
   std::string base = xplane_api_base_url(ctx.link);
   HttpClient client(ctx.options.http_timeout);
   std::array<uint64_t, N> ids{};
@@ -90,8 +91,19 @@ std::optional<std::string> ws_dataref_message(const std::vector<uint64_t>& ids, 
   return msg.dump();
 }
 
+std::string ws_refusal_text(const WsRefusal& refusal) {
+  return "The sim refused the values sent over its WebSocket (" + refusal.message + ")";
+}
+
 void send_dataref_values_ws(OutputContext& ctx, const std::vector<uint64_t>& ids, const std::vector<float>& values) {
   if (ctx.websocket && ctx.websocket->failed()) ctx.websocket.reset();
+  // The connection's first refusal (its status line is already written):
+  // perhaps the ids went stale, so both caches are looked up again.
+  if (ctx.websocket && ctx.websocket->take_refusal()) {
+    ctx.pilots_head_ids.reset();
+    ctx.xcamera_ids.reset();
+    ctx.relookup_after_refusal = true;
+  }
   if (!ctx.websocket) {
     auto now = ctx.options.clock();
     if (now < ctx.next_connect_attempt) return;
@@ -99,7 +111,13 @@ void send_dataref_values_ws(OutputContext& ctx, const std::vector<uint64_t>& ids
     if (!pilots_head_dataref_ids(ctx)) return;
     Endpoint e = xplane_endpoint_snapshot(ctx.link);
     std::string version = ctx.link.api_version->get();
-    auto ws = WsClient::connect(e.host, e.port, "/api/" + version, ctx.options.ws);
+    WsClientOptions ws_options = ctx.options.ws;
+    // Written from the client's thread as soon as the reply arrives, so a
+    // refusal of the last message sent is not lost.
+    ws_options.on_first_refusal = [status = ctx.link.output_status](const WsRefusal& r) {
+      status_text_set(*status, ws_refusal_text(r));
+    };
+    auto ws = WsClient::connect(e.host, e.port, "/api/" + version, ws_options);
     if (!ws.ok()) {
       status_text_set(*ctx.link.output_status,
                       "Could not open the sim's WebSocket (" + ws.error() + "); nothing can be sent");

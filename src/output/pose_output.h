@@ -61,6 +61,9 @@ struct OutputContext {
   // serves the tracker's TrackIR port.
   std::shared_ptr<TrackirBlockPort> trackir;
   bool xcamera_active = false;
+  // The id caches were dropped because X-Plane refused a message: the next
+  // V-Ereduv lookup that finds its ids leaves the refusal text in place.
+  bool relookup_after_refusal = false;
   OutputOptions options;
 };
 
@@ -77,6 +80,9 @@ nlohmann::json ws_dataref_entry_build(const std::vector<uint64_t>& ids, const st
 // is not finite: the simulator refuses null.
 std::optional<std::string> ws_dataref_message(const std::vector<uint64_t>& ids, const std::vector<float>& values,
                                               uint64_t req_id);
+
+// The output status line for X-Plane's first refusal on a connection.
+std::string ws_refusal_text(const WsRefusal& refusal);
 
 // Six values in pose order.
 std::array<float, 6> pose_values(const ViewPose& pose);

@@ -44,8 +44,9 @@ std::string xcamera_check_text(std::optional<float> r, float v, bool on, bool we
 
 std::optional<std::array<uint64_t, 7>> xcamera_dataref_ids(OutputContext& ctx) {
   bool asked = false;
+  bool after_refusal = ctx.relookup_after_refusal;
   auto ids = output_lookup_ids(ctx, ctx.xcamera_ids, kXcameraDatarefs, &asked);
-  if (asked)
+  if (asked && !(ids && after_refusal))
     status_text_set(*ctx.link.output_status,
                     ids ? "V-Ereduv: head tracking datarefs found, sending offsets"
                         : "V-Ereduv: the sim does not list V-Ereduv's head tracking datarefs, so nothing can be "

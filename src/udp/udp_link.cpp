@@ -270,7 +270,10 @@ std::optional<std::string> udp_read_dataref_bytes(UdpLink& link, std::string_vie
     bytes += static_cast<char>(static_cast<uint8_t>(std::min(v.value, 255.0f)));
   }
   if (bytes.empty()) return std::nullopt;
-  return trim_white_space(utf8_lossy(bytes));
+  // Every element was a byte: the text may go on past `count`, so a character
+  // cut at the end is dropped rather than shown as U+FFFD.
+  std::string_view whole = bytes.size() == size_t(count) ? utf8_without_cut_end(bytes) : std::string_view(bytes);
+  return trim_white_space(utf8_lossy(whole));
 }
 
 bool udp_wait_for_answer(UdpLink& link, Millis timeout) {

@@ -67,50 +67,70 @@ std::optional<std::vector<RrefPair>> parse_rref_reply(std::string_view d) {
   return pairs;
 }
 
+namespace {
+
+// The UTF-8 sequence starting at s[i]: how many bytes it takes (an invalid
+// byte or a broken sequence counts as one replacement), whether it is a whole
+// character, and whether only the end of `s` cut a valid start short.
+struct Utf8Sequence {
+  size_t length;
+  bool whole;
+  bool cut_by_end;
+};
+
+Utf8Sequence utf8_sequence(std::string_view s, size_t i) {
+  uint8_t b = uint8_t(s[i]);
+  if (b < 0x80) return {1, true, false};
+  size_t need = 0;
+  uint8_t lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return {1, false, false};
+  }
+  // Take the longest valid prefix; an incomplete one becomes one U+FFFD.
+  size_t k = 1;
+  for (; k <= need && i + k < s.size(); ++k) {
+    uint8_t c = uint8_t(s[i + k]);
+    uint8_t l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+    if (c < l || c > h) return {k, false, false};
+  }
+  if (k == need + 1) return {k, true, false};
+  return {k, false, true};
+}
+
+}  // namespace
+
 std::string utf8_lossy(std::string_view s) {
   static const char kReplacement[] = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    uint8_t b = uint8_t(s[i]);
-    if (b < 0x80) {
-      out += char(b);
-      ++i;
-      continue;
-    }
-    size_t need = 0;
-    uint8_t lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
+  for (size_t i = 0; i < s.size();) {
+    auto seq = utf8_sequence(s, i);
+    if (seq.whole)
+      out.append(s.substr(i, seq.length));
+    else
       out += kReplacement;
-      ++i;
-      continue;
-    }
-    // Take the longest valid prefix; an incomplete one becomes one U+FFFD.
-    size_t k = 1;
-    for (; k <= need && i + k < s.size(); ++k) {
-      uint8_t c = uint8_t(s[i + k]);
-      uint8_t l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-      if (c < l || c > h) break;
-    }
-    if (k == need + 1) {
-      out.append(s.substr(i, k));
-    } else {
-      out += kReplacement;
-    }
-    i += k;
+    i += seq.length;
   }
   return out;
+}
+
+std::string_view utf8_without_cut_end(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    auto seq = utf8_sequence(s, i);
+    if (seq.cut_by_end) return s.substr(0, i);
+    i += seq.length;
+  }
+  return s;
 }
 
 namespace {

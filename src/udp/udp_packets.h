@@ -28,6 +28,9 @@ std::optional<std::vector<RrefPair>> parse_rref_reply(std::string_view datagram)
 
 // Text from bytes with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
+// `bytes` without a character that their end cut short (a valid start of a
+// multi-byte sequence missing its last bytes); other bytes stay as they are.
+std::string_view utf8_without_cut_end(std::string_view bytes);
 // `text` without white space at either end (ASCII and Unicode spaces).
 std::string trim_white_space(std::string_view text);
 

@@ -30,7 +30,10 @@ int setup_socket(const BeaconOptions& o) {
   timeval tv{};
   tv.tv_sec = o.receive_timeout.count() / 1000;
   tv.tv_usec = (o.receive_timeout.count() % 1000) * 1000;
+  // Both reuse options: other X-Plane tools on this machine bind the port
+  // with one or the other, and Linux shares it only when both sides agree.
   bool ok = ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) == 0 &&
             ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
             ::inet_pton(AF_INET, o.group.c_str(), &mreq.imr_multiaddr) == 1 &&
             ::inet_pton(AF_INET, o.interface_address.c_str(), &mreq.imr_interface) == 1 &&

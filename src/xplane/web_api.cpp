@@ -151,6 +151,22 @@ std::string command_error_text(long status, std::string_view body) {
   return "HTTP " + std::to_string(status);
 }
 
+std::optional<WsRefusal> ws_result_refusal(std::string_view text) {
+  if (text.find("false") == std::string_view::npos) return std::nullopt;  // most replies: no parse
+  json j = parse_or_discard(text);
+  if (!j.is_object()) return std::nullopt;
+  auto type = j.find("type");
+  auto success = j.find("success");
+  if (type == j.end() || *type != "result" || success == j.end() || *success != false) return std::nullopt;
+  WsRefusal r;
+  auto code = j.find("error_code");
+  if (code != j.end() && code->is_string()) r.code = code->get<std::string>();
+  auto message = j.find("error_message");
+  if (message != j.end() && message->is_string()) r.message = message->get<std::string>();
+  if (r.message.empty()) r.message = r.code.empty() ? "no reason given" : r.code;
+  return r;
+}
+
 std::optional<std::string> base64_decode(std::string_view text) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   if (text.size() % 4 != 0) return std::nullopt;

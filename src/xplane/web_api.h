@@ -11,6 +11,7 @@
 
 #include "native/result.h"
 #include "xplane/link.h"
+#include "xplane/ws_client.h"
 
 namespace talvor {
 
@@ -53,6 +54,9 @@ std::string command_error_text(long status, std::string_view body);
 // The aircraft name from a Base64 JSON string: lossy UTF-8, trailing NULs
 // removed, trimmed. None for anything else.
 std::optional<std::string> aircraft_name_from_value(const nlohmann::json& value);
+// A WebSocket "result" message with "success" false; none for any other text.
+// The message falls back to the error code when X-Plane gives none.
+std::optional<WsRefusal> ws_result_refusal(std::string_view text);
 // Standard padded Base64; none for a malformed text.
 std::optional<std::string> base64_decode(std::string_view text);
 // A JSON number as f64 (unsigned, signed or floating); none for other kinds.

@@ -9,6 +9,8 @@
 #include <future>
 #include <thread>
 
+#include "xplane/web_api.h"
+
 namespace talvor {
 
 namespace asio = boost::asio;
@@ -34,6 +36,8 @@ struct WsClient::Impl : std::enable_shared_from_this<WsClient::Impl> {
   std::atomic<size_t> queued{0};
   std::atomic<uint64_t> written{0};
   std::atomic<uint64_t> replies{0};
+  std::atomic<uint64_t> refusals{0};
+  std::atomic<bool> refusal_pending{false};
 
   void fail() {
     failed = true;
@@ -45,6 +49,14 @@ struct WsClient::Impl : std::enable_shared_from_this<WsClient::Impl> {
   void read_loop() {
     ws.async_read(read_buffer, [self = shared_from_this()](beast::error_code ec, size_t) {
       if (ec) return self->fail();
+      if (auto refusal = ws_result_refusal(beast::buffers_to_string(self->read_buffer.data()))) {
+        // Counted last, so whoever sees the count also sees the report.
+        if (self->refusals == 0) {
+          if (self->options.on_first_refusal) self->options.on_first_refusal(*refusal);
+          self->refusal_pending = true;
+        }
+        ++self->refusals;
+      }
       ++self->replies;
       self->read_buffer.clear();
       self->read_loop();
@@ -156,5 +168,7 @@ bool WsClient::send_text(std::string text) {
 bool WsClient::failed() const { return impl_->failed; }
 uint64_t WsClient::frames_written() const { return impl_->written; }
 uint64_t WsClient::replies_read() const { return impl_->replies; }
+uint64_t WsClient::refusals() const { return impl_->refusals; }
+bool WsClient::take_refusal() { return impl_->refusal_pending.exchange(false); }
 
 }  // namespace talvor

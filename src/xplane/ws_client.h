@@ -1,15 +1,23 @@
 #pragma once
 // A WebSocket client for X-Plane's web API that never blocks its caller for
 // long: connecting waits at most a time-out; sending only queues the frame;
-// one background thread writes the queue and reads (and drops) every reply,
-// so the simulator's answers never fill the buffers.
+// one background thread writes the queue and reads every reply, so the
+// simulator's answers never fill the buffers. Replies are dropped after a look
+// at whether X-Plane refused the request.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "native/result.h"
 
 namespace talvor {
+
+// A "result" message with "success" false: X-Plane's error code and message.
+struct WsRefusal {
+  std::string code;
+  std::string message;
+};
 
 struct WsClientOptions {
   std::chrono::milliseconds connect_timeout{1500};
@@ -18,6 +26,9 @@ struct WsClientOptions {
   // More queued frames than this fail the connection.
   size_t max_queued = 65536;
   int send_buffer_bytes = 0;  // 0: the system's default
+  // Runs once per connection, on the client's own thread, for the first
+  // refusal X-Plane answers.
+  std::function<void(const WsRefusal&)> on_first_refusal;
 };
 
 class WsClient {
@@ -33,6 +44,10 @@ class WsClient {
   // Frames written so far, and replies read and dropped.
   uint64_t frames_written() const;
   uint64_t replies_read() const;
+  // Refusals read so far; take_refusal is true once, the first time it is
+  // asked after the first of them.
+  uint64_t refusals() const;
+  bool take_refusal();
 
   struct Impl;
 

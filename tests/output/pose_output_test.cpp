@@ -9,6 +9,7 @@
 #include "output/xcamera.h"
 #include "trackir_block_words.h"
 #include "udp/udp_packets.h"
+#include "xplane/probe.h"
 #include "xplane/web_api.h"
 
 namespace talvor {
@@ -303,6 +304,73 @@ TEST(Xcamera, APatchRefusedGivesTheCouldNotSetText) {
   size_t gets = 0;
   for (const auto& r : fake.http_log()) gets += r.method == "GET";
   EXPECT_EQ(gets, 0u);
+}
+
+// How often the id of `name` was looked up.
+size_t lookups_of(const FakeXPlane& fake, const std::string& name) {
+  size_t n = 0;
+  for (const auto& r : fake.http_log()) n += r.target.find("filter[name]=" + name + "&") != std::string::npos;
+  return n;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(PoseOutput, ARefusedPoseWritesOneLogLineAndLooksTheIdsUpAgain) {
+  FakeXPlane fake;
+  for (const char* n : kPilotsHeadDatarefs) fake.set_writable(n, false);
+  auto l = link_to(fake);
+  LinkProbe probe(l, [](LinkStatus) {});
+  probe.pass();  // the first pass moves the generation on; the output starts after it
+  OutputContext ctx(l, nullptr);
+  output_send_pose(ctx, ViewPose{1, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(fake.wait_for([&] { return ctx.websocket && ctx.websocket->refusals() == 1; }));
+  EXPECT_EQ(lookups_of(fake, kPilotsHeadDatarefs[0]), 1u);
+  for (int i = 2; i <= 6; ++i) output_send_pose(ctx, ViewPose{float(i), 0, 0, 0, 0, 0});
+  ASSERT_TRUE(fake.wait_for([&] { return ctx.websocket->replies_read() == 6; })) << ctx.websocket->replies_read();
+  EXPECT_EQ(ctx.websocket->refusals(), 6u);
+  EXPECT_EQ(fake.ws_frame_count(), 6u) << "poses still go out";
+  EXPECT_EQ(fake.ws_connections(), 1u);
+  EXPECT_EQ(lookups_of(fake, kPilotsHeadDatarefs[0]), 2u) << "the cache is dropped once per connection";
+  EXPECT_EQ(fake.value(kPilotsHeadDatarefs[0]), 0.0);
+
+  std::string message = json::parse(fake.ws_replies()[0])["error_message"];
+  EXPECT_NE(message.find(kPilotsHeadDatarefs[0]), std::string::npos) << message;
+  std::string line = "The sim refused the values sent over its WebSocket (" + message + ")";
+  EXPECT_EQ(l.output_status->get(), line);
+  auto logged = probe.pass();
+  EXPECT_TRUE(logged.log_changed);
+  EXPECT_EQ(count_of(logged.log_chunk, ": " + line + "\n"), 1u) << logged.log_chunk;
+
+  for (int i = 0; i < 5; ++i) output_send_pose(ctx, ViewPose{float(i), 0, 0, 0, 0, 0});
+  ASSERT_TRUE(fake.wait_for([&] { return ctx.websocket->replies_read() == 11; }));
+  auto later = probe.pass();
+  EXPECT_FALSE(later.log_changed) << later.log_chunk;
+  EXPECT_EQ(count_of(later.log_chunk, line), 0u);
+  EXPECT_EQ(lookups_of(fake, kPilotsHeadDatarefs[0]), 2u);
+}
+
+TEST(Xcamera, ARefusedOffsetKeepsItsLineThroughTheLookupThatFollows) {
+  FakeXPlane fake;
+  for (const char* n : kXcameraDatarefs) fake.add_dataref(n, 0.0);
+  auto l = link_to(fake);
+  l.xcamera_detected->store(true);
+  OutputContext ctx(l, nullptr, fast_checks());
+  output_send_pose(ctx, ViewPose{});
+  const std::string on = "V-Ereduv: head tracking is on (headtracking_present = 1)";
+  ASSERT_TRUE(fake.wait_for([&] { return l.output_status->get() == on; })) << l.output_status->get();
+  for (size_t i = 1; i < kXcameraDatarefs.size(); ++i) fake.set_writable(kXcameraDatarefs[i], false);
+  output_send_pose(ctx, ViewPose{1, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(fake.wait_for([&] { return ctx.websocket->refusals() == 1; }));
+  size_t before = lookups_of(fake, kXcameraDatarefs[1]);
+  output_send_pose(ctx, ViewPose{2, 0, 0, 0, 0, 0});
+  output_send_pose(ctx, ViewPose{3, 0, 0, 0, 0, 0});
+  EXPECT_EQ(lookups_of(fake, kXcameraDatarefs[1]), before + 1) << "looked up again";
+  EXPECT_EQ(l.output_status->get().rfind("The sim refused the values sent over its WebSocket (", 0), 0u)
+      << l.output_status->get();
 }
 
 TEST(PoseOutput, ManyUnpacedMessagesAllArriveOnOneConnection) {

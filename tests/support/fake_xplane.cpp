@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -85,19 +88,114 @@ std::optional<std::string> fake_base64_decode(const std::string& text) {
   return out;
 }
 
-bool FakeXPlane::Impl::write_locked(const std::string& name, const json& v) {
-  auto it = datarefs.find(name);
-  if (it != datarefs.end()) {
-    if (!it->second.turn_back) it->second.value = v;
-    return true;
+const char* fake_value_type_name(FakeValueType type) {
+  switch (type) {
+    case FakeValueType::Float: return "float";
+    case FakeValueType::Double: return "double";
+    case FakeValueType::Int: return "int";
+    case FakeValueType::IntArray: return "int_array";
+    case FakeValueType::FloatArray: return "float_array";
+    case FakeValueType::Data: return "data";
   }
+  return "float";
+}
+
+namespace {
+
+FakeValueType type_of_value(const json& v) {
+  if (v.is_number_integer()) return FakeValueType::Int;
+  if (v.is_string()) return FakeValueType::Data;
+  if (v.is_array()) {
+    for (const auto& e : v)
+      if (!e.is_number_integer()) return FakeValueType::FloatArray;
+    return v.empty() ? FakeValueType::FloatArray : FakeValueType::IntArray;
+  }
+  return FakeValueType::Float;
+}
+
+bool is_array_type(FakeValueType t) { return t == FakeValueType::IntArray || t == FakeValueType::FloatArray; }
+
+// One number as the dataref stores it: ints truncate, floats round to f32.
+json stored_number(FakeValueType t, const json& v) {
+  double d = v.get<double>();
+  switch (t) {
+    case FakeValueType::Int:
+    case FakeValueType::IntArray:
+      return json(int64_t(std::clamp(std::trunc(d), double(INT32_MIN), double(INT32_MAX))));
+    case FakeValueType::Float:
+    case FakeValueType::FloatArray:
+      return json(double(float(std::clamp(d, -double(FLT_MAX), double(FLT_MAX)))));
+    default:
+      return json(d);
+  }
+}
+
+FakeRefusal refused(unsigned status, std::string code, std::string message) {
+  return {status, std::move(code), std::move(message)};
+}
+
+}  // namespace
+
+std::optional<FakeRefusal> FakeXPlane::Impl::index_refusal(const std::string& name, const Dataref& d,
+                                                            uint64_t index) {
+  if (!is_array_type(d.type)) return refused(400, "not_an_array", "Dataref " + name + " is no array");
+  if (!d.value.is_array() || index >= d.value.size())
+    return refused(400, "index_out_of_range", "Index " + std::to_string(index) + " is beyond the end of " + name);
+  return std::nullopt;
+}
+
+std::optional<FakeRefusal> FakeXPlane::Impl::write_refusal(const std::string& name, const Dataref& d, const json& v,
+                                                            std::optional<uint64_t> index) {
+  if (!d.writable) return refused(403, "dataref_is_readonly", "Dataref " + name + " is read-only");
+  if (index) {
+    if (auto refusal = index_refusal(name, d, *index)) return refusal;
+    if (!v.is_number()) return refused(400, "incompatible_data", "An element of " + name + " takes a number");
+    return std::nullopt;
+  }
+  bool fits = false;
+  if (is_array_type(d.type)) {
+    fits = v.is_array() && d.value.is_array() && v.size() == d.value.size();
+    for (const auto& e : v)
+      if (fits && !e.is_number()) fits = false;
+  } else if (d.type == FakeValueType::Data) {
+    fits = v.is_string();
+  } else {
+    fits = v.is_number();
+  }
+  if (!fits)
+    return refused(400, "incompatible_data",
+                   "The data does not fit " + name + " of type " + fake_value_type_name(d.type));
+  return std::nullopt;
+}
+
+void FakeXPlane::Impl::apply_write(Dataref& d, const json& v, std::optional<uint64_t> index) {
+  if (d.turn_back) return;
+  if (index) {
+    d.value[*index] = stored_number(d.type, v);
+  } else if (is_array_type(d.type)) {
+    json arr = json::array();
+    for (const auto& e : v) arr.push_back(stored_number(d.type, e));
+    d.value = std::move(arr);
+  } else if (d.type == FakeValueType::Data) {
+    d.value = v;
+  } else {
+    d.value = stored_number(d.type, v);
+  }
+}
+
+void FakeXPlane::Impl::udp_write_locked(const std::string& name, double v) {
   auto [base, i] = split_element(name);
-  it = datarefs.find(base);
-  if (i < 0 || it == datarefs.end()) return false;
-  if (it->second.turn_back) return true;
-  json& arr = it->second.value;
-  if (arr.is_array() && size_t(i) < arr.size()) arr[size_t(i)] = v;
-  return true;
+  auto it = datarefs.find(name);
+  std::optional<uint64_t> index;
+  if (it == datarefs.end() && i >= 0) {
+    it = datarefs.find(base);
+    index = uint64_t(i);
+  }
+  if (it == datarefs.end() || it->second.type == FakeValueType::Data) return;
+  if (!index && is_array_type(it->second.type)) return;
+  json value(v);
+  if (write_refusal(it->first, it->second, value, index)) return;
+  apply_write(it->second, value, index);
 }
 
 std::optional<double> FakeXPlane::Impl::number_locked(const std::string& name) const {
@@ -138,13 +236,15 @@ void FakeXPlane::sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::mil
 FakeXPlane::FakeXPlane(FakeXPlaneOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->opt = std::move(options);
   impl_->capabilities = R"({"api":{"versions":["v1","v2"]},"x-plane":{"version":"12.1.4"}})";
-  add_dataref("sim/version/xplane_internal_version", 120104);
-  add_dataref("sim/time/framerate_period", 0.025);
-  add_dataref("sim/graphics/view/view_is_external", 0);
-  add_dataref("sim/aircraft/view/acf_ui_name", fake_base64_encode(std::string("Cessna 172SP") + std::string(28, '\0')));
+  // Types and writability as X-Plane 12 lists them.
+  add_dataref("sim/version/xplane_internal_version", 120104, FakeValueType::Int, false);
+  add_dataref("sim/time/framerate_period", 0.025, FakeValueType::Float, false);
+  add_dataref("sim/graphics/view/view_is_external", 0, FakeValueType::Int, false);
+  add_dataref("sim/aircraft/view/acf_ui_name", fake_base64_encode(std::string("Cessna 172SP") + std::string(238, '\0')),
+              FakeValueType::Data, false);  // byte[250]
   for (const char* n : {"psi", "the", "phi", "x", "y", "z"})
-    add_dataref(std::string("sim/graphics/view/pilots_head_") + n, 0.0);
-  add_dataref("sim/joystick/joystick_button_values", json(std::vector<int>(3200, 0)));
+    add_dataref(std::string("sim/graphics/view/pilots_head_") + n, 0.0, FakeValueType::Float, true);
+  add_dataref("sim/joystick/joystick_button_values", json(std::vector<int>(3200, 0)), FakeValueType::IntArray, true);
   add_command("sim/operation/pause_toggle");
   if (impl_->opt.udp) impl_->udp = fake_udp_start(*impl_, impl_->start_error);
   if (impl_->opt.http && impl_->start_error.empty()) impl_->http = fake_http_start(*impl_, impl_->start_error);
@@ -168,6 +268,11 @@ void FakeXPlane::stop() {
 }
 
 uint64_t FakeXPlane::add_dataref(const std::string& name, json value) {
+  FakeValueType type = type_of_value(value);
+  return add_dataref(name, std::move(value), type, true);
+}
+
+uint64_t FakeXPlane::add_dataref(const std::string& name, json value, FakeValueType type, bool writable) {
   std::lock_guard lock(impl_->mu);
   auto& d = impl_->datarefs[name];
   if (d.id == 0) {
@@ -175,7 +280,15 @@ uint64_t FakeXPlane::add_dataref(const std::string& name, json value) {
     impl_->dataref_names[d.id] = name;
   }
   d.value = std::move(value);
+  d.type = type;
+  d.writable = writable;
   return d.id;
+}
+
+void FakeXPlane::set_writable(const std::string& name, bool writable) {
+  std::lock_guard lock(impl_->mu);
+  auto it = impl_->datarefs.find(name);
+  if (it != impl_->datarefs.end()) it->second.writable = writable;
 }
 
 void FakeXPlane::set_value(const std::string& name, json value) {
@@ -203,13 +316,14 @@ void FakeXPlane::set_turn_back(const std::string& name, bool on) {
   if (it != impl_->datarefs.end()) it->second.turn_back = on;
 }
 
-uint64_t FakeXPlane::add_command(const std::string& name) {
+uint64_t FakeXPlane::add_command(const std::string& name, const std::string& description) {
   std::lock_guard lock(impl_->mu);
   auto& c = impl_->commands[name];
   if (c.id == 0) {
     c.id = impl_->next_id++;
     impl_->command_names[c.id] = name;
   }
+  c.description = description;
   return c.id;
 }
 
@@ -272,6 +386,11 @@ std::vector<FakeUdpPacket> FakeXPlane::udp_log() const {
   return impl_->udp_log;
 }
 
+std::vector<std::string> FakeXPlane::ws_replies() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->ws_replies;
+}
+
 size_t FakeXPlane::ws_frame_count() const {
   std::lock_guard lock(impl_->mu);
   return impl_->ws_frames.size();
@@ -286,6 +405,7 @@ void FakeXPlane::clear_logs() {
   std::lock_guard lock(impl_->mu);
   impl_->http_log.clear();
   impl_->ws_frames.clear();
+  impl_->ws_replies.clear();
   impl_->udp_log.clear();
   impl_->commands_run.clear();
 }
@@ -307,14 +427,14 @@ std::string fake_becn_bytes(const FakeBeacon& b) {
   return out;
 }
 
-std::string fake_send_beacon_multicast(const std::string& bytes, uint16_t port) {
+std::string fake_send_beacon_multicast(const std::string& bytes, uint16_t port, const std::string& interface_address) {
+  in_addr via{};
+  if (::inet_pton(AF_INET, interface_address.c_str(), &via) != 1) return "bad interface address " + interface_address;
   int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   if (fd < 0) return std::strerror(errno);
-  in_addr lo{};
-  lo.s_addr = htonl(INADDR_LOOPBACK);
-  unsigned char ttl = 0, loop = 1;
+  unsigned char ttl = 0, loop = 1;  // TTL 0: looped back to this machine, never sent out
   std::string err;
-  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &lo, sizeof lo) != 0 ||
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &via, sizeof via) != 0 ||
       ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0 ||
       ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0) {
     err = std::strerror(errno);

@@ -30,7 +30,14 @@ struct FakeXPlaneOptions {
   // Small socket buffers (128 KiB) on accepted connections, so a client
   // that never reads the WebSocket replies stalls the fake soon.
   bool small_ws_buffers = false;
+  // With udp_host "0.0.0.0": ignore datagrams whose sender is not an address
+  // of this machine, so the UDP interface answers only local clients.
+  bool local_senders_only = false;
 };
+
+// A dataref's value type as the web API names it ("value_type").
+enum class FakeValueType { Float, Double, Int, IntArray, FloatArray, Data };
+const char* fake_value_type_name(FakeValueType type);
 
 struct FakeHttpRequest {
   std::string method;
@@ -69,9 +76,12 @@ std::string fake_base64_encode(const std::string& bytes);
 // The beacon datagram bytes for `b` ("BECN\0" + packed struct).
 std::string fake_becn_bytes(const FakeBeacon& b);
 
-// Sends one beacon datagram to 239.255.1.1:port over the loopback interface
-// only (multicast interface 127.0.0.1, TTL 0). Returns an error text or empty.
-std::string fake_send_beacon_multicast(const std::string& bytes, uint16_t port = 49707);
+// Sends one beacon datagram to 239.255.1.1:port with TTL 0, so it never
+// leaves this machine: over the loopback interface by default, or over the
+// system's default multicast interface with "0.0.0.0" (what a listener joined
+// on its default interface hears). Returns an error text or empty.
+std::string fake_send_beacon_multicast(const std::string& bytes, uint16_t port = 49707,
+                                       const std::string& interface_address = "127.0.0.1");
 
 class FakeXPlane {
  public:
@@ -92,7 +102,14 @@ class FakeXPlane {
 
   // Dataref table. Ids are 64-bit and above 2^32, like X-Plane's. Values are
   // JSON: a number, an array of numbers, or a Base64 string for byte data.
+  // Writes through the web API and UDP are checked against the value type
+  // and the writable flag, as X-Plane checks them. Without a type, the value
+  // gives it (a whole number int, other numbers float, an array int_array or
+  // float_array, a string data) and the dataref is writable.
   uint64_t add_dataref(const std::string& name, nlohmann::json value);
+  uint64_t add_dataref(const std::string& name, nlohmann::json value, FakeValueType type, bool writable);
+  void set_writable(const std::string& name, bool writable);
+  // Scripting: sets any value, whatever the type and the writable flag.
   void set_value(const std::string& name, nlohmann::json value);
   nlohmann::json value(const std::string& name) const;
   std::optional<uint64_t> dataref_id(const std::string& name) const;
@@ -100,7 +117,7 @@ class FakeXPlane {
   // puts it back).
   void set_turn_back(const std::string& name, bool on);
 
-  uint64_t add_command(const std::string& name);
+  uint64_t add_command(const std::string& name, const std::string& description = "");
   std::optional<uint64_t> command_id(const std::string& name) const;
   // Activations of this command answer `status` with {"error_message": message}.
   void refuse_command(const std::string& name, int status, const std::string& message);
@@ -124,6 +141,7 @@ class FakeXPlane {
   // Logs.
   std::vector<FakeHttpRequest> http_log() const;
   std::vector<std::string> ws_frames() const;
+  std::vector<std::string> ws_replies() const;  // the "result" messages sent
   std::vector<FakeUdpPacket> udp_log() const;
   size_t ws_frame_count() const;  // cheap, for waiting on many frames
   size_t ws_connections() const;

@@ -2,6 +2,7 @@
 // stops one), CMND and DREF logged and applied, optional replies from a
 // second port, and a "network off" switch.
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "fake_xplane_impl.h"
@@ -64,6 +66,22 @@ int bound_socket(const std::string& host, uint16_t port, std::string& error) {
   return fd;
 }
 
+// The IP texts of this machine's interfaces, loopback included.
+std::set<std::string> own_addresses() {
+  std::set<std::string> out;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return out;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || (a->ifa_addr->sa_family != AF_INET && a->ifa_addr->sa_family != AF_INET6)) continue;
+    sockaddr_storage s{};
+    std::memcpy(&s, a->ifa_addr, a->ifa_addr->sa_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6));
+    std::string text = addr_text(s);
+    out.insert(text.substr(0, text.rfind(':')));
+  }
+  ::freeifaddrs(list);
+  return out;
+}
+
 uint16_t local_port(int fd) {
   sockaddr_storage a{};
   socklen_t len = sizeof a;
@@ -76,6 +94,7 @@ class UdpServer : public FakeServer {
  public:
   UdpServer(FakeXPlane::Impl& impl, int fd, int reply_fd)
       : impl_(impl), fd_(fd), reply_fd_(reply_fd), port_(local_port(fd)), reply_port_(local_port(reply_fd)) {
+    if (impl_.opt.local_senders_only) own_ = own_addresses();
     rx_ = std::thread([this] { receive_loop(); });
     tx_ = std::thread([this] { stream_loop(); });
   }
@@ -108,8 +127,16 @@ class UdpServer : public FakeServer {
       socklen_t from_len = sizeof from;
       ssize_t n = ::recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &from_len);
       if (n < 0) continue;
+      if (impl_.opt.local_senders_only && !from_this_machine(from)) continue;
       handle(std::string(buf.data(), size_t(n)), from, from_len);
     }
+  }
+
+  bool from_this_machine(const sockaddr_storage& from) const {
+    std::string text = addr_text(from);
+    text = text.substr(0, text.rfind(':'));
+    if (text.rfind("127.", 0) == 0 || text.rfind("[::ffff:127.", 0) == 0) return true;
+    return own_.count(text) > 0;
   }
 
   void handle(const std::string& d, const sockaddr_storage& from, socklen_t from_len) {
@@ -145,7 +172,7 @@ class UdpServer : public FakeServer {
         s.next = Clock::now();
       }
     } else if (p.kind == "DREF") {
-      impl_.write_locked(p.name, double(p.value));
+      impl_.udp_write_locked(p.name, double(p.value));
     } else if (p.kind == "CMND") {
       impl_.commands_run.push_back(p.name);
     }
@@ -190,6 +217,7 @@ class UdpServer : public FakeServer {
   uint16_t reply_port_;
   std::atomic<bool> done_{false};
   std::map<std::string, Sub> subs_;  // under impl_.mu
+  std::set<std::string> own_;         // with local_senders_only
   std::thread rx_, tx_;
 };
 

@@ -114,6 +114,10 @@ TEST(UdpLink, ByteArrayReads) {
       {{0, 65}, std::nullopt},
       {{72, 300, 72}, "H"},
       {{32, 32}, ""},
+      // The read stops at the count: a character cut there is dropped whole.
+      {{72, 0xC3}, "H"},
+      {{0xC3, 0xA9}, "\xC3\xA9"},
+      {{72, 0xC3, 0}, "H\xEF\xBF\xBD"},  // ended inside the name: invalid, replaced
   };
   int n = 0;
   for (const auto& c : cases) {

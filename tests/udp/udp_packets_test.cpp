@@ -90,5 +90,22 @@ TEST(UdpPackets, Utf8LossyAndTrim) {
   EXPECT_EQ(trim_white_space("   "), "");
 }
 
+TEST(UdpPackets, Utf8WithoutCutEnd) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"abc", "abc"},
+      {"ab\xC3", "ab"},                      // é missing its second byte
+      {"ab\xE2\x82", "ab"},                  // € missing its last byte
+      {"ab\xF0\x9F\x98", "ab"},              // an emoji missing its last byte
+      {"ab\xE2\x82\xAC", "ab\xE2\x82\xAC"},  // whole
+      {"ab\xFF", "ab\xFF"},                  // invalid, not cut: stays for U+FFFD
+      {"ab\xE2(", "ab\xE2("},                // broken inside, not by the end
+      {"\xED\xA0", "\xED\xA0"},              // no valid start (a surrogate)
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_without_cut_end(c.in), c.out);
+}
+
 }  // namespace
 }  // namespace talvor

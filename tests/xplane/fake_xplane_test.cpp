@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "udp/udp_link.h"
 #include "udp/udp_packets.h"
 #include "xplane/http_client.h"
+#include "xplane/web_api.h"
+#include "xplane/ws_client.h"
 
 namespace talvor {
 namespace {
@@ -37,6 +40,8 @@ TEST(FakeXPlane, WebApiShapes) {
     EXPECT_EQ(r->status, c.status) << c.path;
     EXPECT_EQ(r->body.rfind(c.body_starts, 0), 0u) << r->body;
   }
+  auto unknown = client.get(base + "/api/v2/datarefs/1/value");
+  EXPECT_EQ(json::parse(unknown->body)["error_code"], "invalid_dataref_id");
   auto id = *fake.dataref_id("sim/joystick/joystick_button_values");
   EXPECT_GT(id, uint64_t{1} << 32);
   auto v = client.get(base + "/api/v2/datarefs/" + std::to_string(id) + "/value");
@@ -75,6 +80,231 @@ TEST(FakeXPlane, StreamsRrefUntilFrequencyZero) {
   }
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(udp_fresh_value(**link, index).found) << "frequency 0 stopped the stream";
+}
+
+const char* const kReadOnly = "sim/version/xplane_internal_version";
+const char* const kHeadX = "sim/graphics/view/pilots_head_x";
+const char* const kButtons = "sim/joystick/joystick_button_values";
+
+std::string value_url(const FakeXPlane& fake, const std::string& name, const std::string& query = "") {
+  return "http://127.0.0.1:" + std::to_string(fake.http_port()) + "/api/v2/datarefs/" +
+         std::to_string(*fake.dataref_id(name)) + "/value" + query;
+}
+
+TEST(FakeXPlane, RestRefusesWhatXPlaneRefuses) {
+  FakeXPlane fake;
+  HttpClient client(1500ms);
+  std::string api = "http://127.0.0.1:" + std::to_string(fake.http_port()) + "/api/v2";
+  std::string pause = api + "/command/" + std::to_string(*fake.command_id("sim/operation/pause_toggle")) + "/activate";
+  struct Case {
+    std::string method, url, body;
+    long status;
+    std::string code;
+  } cases[] = {
+      {"PATCH", value_url(fake, kReadOnly), R"({"data":1})", 403, "dataref_is_readonly"},
+      {"PATCH", value_url(fake, "sim/aircraft/view/acf_ui_name"), R"({"data":"QQ=="})", 403, "dataref_is_readonly"},
+      {"PATCH", value_url(fake, kHeadX), R"({"data":"1"})", 400, "incompatible_data"},
+      {"PATCH", value_url(fake, kHeadX), R"({"data":[1]})", 400, "incompatible_data"},
+      {"PATCH", value_url(fake, kHeadX), R"({"data":null})", 400, "incompatible_data"},
+      {"PATCH", value_url(fake, kHeadX), R"({"data":true})", 400, "incompatible_data"},
+      {"PATCH", value_url(fake, kHeadX, "?index=0"), R"({"data":1})", 400, "not_an_array"},
+      {"PATCH", value_url(fake, kButtons), R"({"data":1})", 400, "incompatible_data"},
+      {"PATCH", value_url(fake, kButtons), R"({"data":[1,1]})", 400, "incompatible_data"},
+      {"PATCH", value_url(fake, kButtons, "?index=3200"), R"({"data":1})", 400, "index_out_of_range"},
+      {"PATCH", value_url(fake, kButtons, "?index=7"), R"({"data":[1]})", 400, "incompatible_data"},
+      {"PATCH", api + "/datarefs/12/value", R"({"data":1})", 404, "invalid_dataref_id"},
+      {"GET", api + "/datarefs/12/value", "", 404, "invalid_dataref_id"},
+      {"GET", value_url(fake, kButtons, "?index=3200"), "", 400, "index_out_of_range"},
+      {"GET", value_url(fake, kHeadX, "?index=1"), "", 400, "not_an_array"},
+      {"POST", api + "/command/12/activate", R"({"duration":0})", 404, "invalid_command_id"},
+      {"POST", pause, "{}", 400, "duration_missing"},
+      {"POST", pause, R"({"duration":10.5})", 400, "duration_out_of_range"},
+      {"POST", pause, R"({"duration":-1})", 400, "duration_out_of_range"},
+      {"POST", pause, "duration", 400, "invalid_body"},
+      {"GET", api + "/datarefs?filter[name]=" + kHeadX + "&fields=id,size", "", 400, "invalid_field"},
+      {"GET", api + "/commands?filter[name]=no/such/command", "", 404, "invalid_command_name"},
+  };
+  json before = {fake.value(kReadOnly), fake.value("sim/aircraft/view/acf_ui_name"), fake.value(kHeadX),
+                 fake.value(kButtons)};
+  for (const auto& c : cases) {
+    auto r = c.method == "GET"     ? client.get(c.url)
+             : c.method == "PATCH" ? client.patch(c.url, c.body)
+                                   : client.post(c.url, c.body);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->status, c.status) << c.method << " " << c.url << " " << c.body;
+    json body = json::parse(r->body, nullptr, false);
+    EXPECT_EQ(body.value("error_code", ""), c.code) << c.method << " " << c.url << " " << c.body;
+    EXPECT_TRUE(body.contains("error_message")) << r->body;
+  }
+  json after = {fake.value(kReadOnly), fake.value("sim/aircraft/view/acf_ui_name"), fake.value(kHeadX),
+                fake.value(kButtons)};
+  EXPECT_EQ(after, before) << "a refused write changes nothing";
+  EXPECT_TRUE(fake.commands_run().empty());
+
+  // What it takes: one array element, a number of any JSON kind, durations up to 10 s.
+  auto element = client.patch(value_url(fake, kButtons, "?index=7"), R"({"data":1})");
+  EXPECT_EQ(element->status, 200);
+  EXPECT_EQ(element->body, "null");
+  json buttons = fake.value(kButtons);
+  EXPECT_EQ(buttons[7], 1);
+  buttons[7] = 0;
+  EXPECT_EQ(buttons, json(std::vector<int>(3200, 0))) << "element 7 only";
+  EXPECT_EQ(json::parse(client.get(value_url(fake, kButtons, "?index=7"))->body), json({{"data", 1}}));
+  EXPECT_EQ(client.patch(value_url(fake, kHeadX), R"({"data":2})")->status, 200);
+  EXPECT_EQ(client.post(pause, R"({"duration":10})")->status, 200);
+  EXPECT_EQ(fake.commands_run().size(), 1u);
+}
+
+TEST(FakeXPlane, ListsDatarefsByOredFiltersWithTheAskedFields) {
+  FakeXPlane fake;
+  HttpClient client(1500ms);
+  std::string api = "http://127.0.0.1:" + std::to_string(fake.http_port()) + "/api/v2";
+  auto r = client.get(api + "/datarefs?filter[name]=" + kReadOnly + "&filter%5Bname%5D=" + kButtons +
+                      "&fields=id,name,value_type,is_writable");
+  ASSERT_EQ(r->status, 200) << r->body;
+  json expected = {{"data",
+                    {{{"id", *fake.dataref_id(kReadOnly)}, {"name", kReadOnly}, {"value_type", "int"},
+                      {"is_writable", false}},
+                     {{"id", *fake.dataref_id(kButtons)}, {"name", kButtons}, {"value_type", "int_array"},
+                      {"is_writable", true}}}}};
+  EXPECT_EQ(json::parse(r->body), expected);
+  EXPECT_EQ(json::parse(client.get(api + "/datarefs?filter[name]=" + kHeadX + "&fields=id")->body),
+            json({{"data", {{{"id", *fake.dataref_id(kHeadX)}}}}}));
+  EXPECT_EQ(json::parse(client.get(api + "/datarefs?filter[name]=sim/aircraft/view/acf_ui_name")->body)["data"][0]
+                .value("value_type", ""),
+            "data");
+  auto count = json::parse(client.get(api + "/datarefs/count")->body)["data"];
+  EXPECT_EQ(count, json::parse(client.get(api + "/datarefs")->body)["data"].size());
+  EXPECT_EQ(count, 11);
+  EXPECT_EQ(json::parse(client.get(api + "/commands/count")->body)["data"], 1);
+}
+
+// Sends each text on one connection and returns the fake's result for each.
+std::vector<json> ws_results(FakeXPlane& fake, const std::vector<std::string>& texts) {
+  std::vector<json> out;
+  auto ws = WsClient::connect("127.0.0.1", std::to_string(fake.http_port()), "/api/v2");
+  EXPECT_TRUE(ws.ok()) << ws.error();
+  if (!ws.ok()) return out;
+  size_t had = fake.ws_replies().size();
+  for (const auto& t : texts) (*ws)->send_text(t);
+  EXPECT_TRUE(fake.wait_for([&] { return fake.ws_replies().size() == had + texts.size(); }));
+  auto replies = fake.ws_replies();
+  for (size_t i = had; i < replies.size(); ++i) out.push_back(json::parse(replies[i]));
+  return out;
+}
+
+std::string set_values(uint64_t req_id, const json& entries) {
+  return json{{"req_id", req_id}, {"type", "dataref_set_values"}, {"params", {{"datarefs", entries}}}}.dump();
+}
+
+TEST(FakeXPlane, WebSocketAnswersEveryRequestAndRefusesWhatXPlaneRefuses) {
+  FakeXPlane fake;
+  uint64_t x = *fake.dataref_id(kHeadX), ro = *fake.dataref_id(kReadOnly), buttons = *fake.dataref_id(kButtons);
+  struct Case {
+    std::string text;
+    std::string code;  // empty: success
+  } cases[] = {
+      {set_values(1, {{{"id", 12}, {"value", 1.0}}}), "invalid_dataref_id"},
+      {set_values(2, {{{"id", ro}, {"value", 1.0}}}), "dataref_is_readonly"},
+      {set_values(3, {{{"id", x}, {"value", nullptr}}}), "incompatible_data"},
+      {set_values(4, {{{"id", x}}}), "incompatible_data"},
+      {set_values(5, {{{"id", x}, {"value", "1"}}}), "incompatible_data"},
+      {set_values(6, {{{"id", x}, {"value", 1.0}, {"index", 0}}}), "not_an_array"},
+      {set_values(7, {{{"id", buttons}, {"value", 1}, {"index", 3200}}}), "index_out_of_range"},
+      // One refused entry refuses the message: the good one is not written either.
+      {set_values(8, {{{"id", x}, {"value", 9.0}}, {{"id", ro}, {"value", 1.0}}}), "dataref_is_readonly"},
+      {R"({"req_id":9,"type":"dataref_set_value"})", "invalid_type"},
+      {R"({"req_id":10,"type":"dataref_set_values"})", "invalid_params"},
+      {set_values(11, {{{"id", x}, {"value", 0.5}}}), ""},
+  };
+  std::vector<std::string> texts;
+  for (const auto& c : cases) texts.push_back(c.text);
+  auto results = ws_results(fake, texts);
+  ASSERT_EQ(results.size(), std::size(cases));
+  for (size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i]["req_id"], i + 1);
+    EXPECT_EQ(results[i]["type"], "result");
+    EXPECT_EQ(results[i]["success"], cases[i].code.empty()) << cases[i].text;
+    if (!cases[i].code.empty()) {
+      EXPECT_EQ(results[i]["error_code"], cases[i].code) << cases[i].text;
+      EXPECT_TRUE(results[i]["error_message"].is_string());
+    }
+  }
+  EXPECT_EQ(fake.value(kReadOnly), 120104);
+  EXPECT_EQ(fake.value(kHeadX), 0.5) << "only the last message wrote it";
+  EXPECT_EQ(fake.value(kButtons), json(std::vector<int>(3200, 0)));
+}
+
+TEST(FakeXPlane, WebSocketIndexWritesOneElement) {
+  FakeXPlane fake;
+  auto results = ws_results(fake, {set_values(1, {{{"id", *fake.dataref_id(kButtons)}, {"value", 1}, {"index", 7}}})});
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]["success"], true);
+  std::vector<int> expected(3200, 0);
+  expected[7] = 1;
+  EXPECT_EQ(fake.value(kButtons), json(expected));
+}
+
+TEST(FakeXPlane, UdpDrefToAReadOnlyDatarefIsIgnored) {
+  FakeXPlane fake;
+  auto link = udp_link_open("127.0.0.1", fake.udp_port());
+  ASSERT_TRUE(link.ok());
+  struct Case {
+    std::string name;
+    float value;
+    json expected;
+  } cases[] = {
+      {kReadOnly, 5, 120104},
+      {"sim/aircraft/view/acf_ui_name[0]", 65, fake.value("sim/aircraft/view/acf_ui_name")},
+      {kHeadX, 0.25f, 0.25},
+  };
+  for (const auto& c : cases) send_dref(**link, c.name, c.value);
+  send_dref(**link, std::string(kButtons) + "[7]", 1);
+  ASSERT_TRUE(fake.wait_for([&] { return fake.udp_log().size() == 4; }));
+  for (const auto& c : cases) {
+    std::string base = c.name.substr(0, c.name.find('['));
+    EXPECT_EQ(fake.value(base), c.expected) << c.name;
+  }
+  EXPECT_EQ(fake.value(kButtons)[7], 1);
+  EXPECT_EQ(fake.value(kButtons)[6], 0);
+}
+
+TEST(WsClient, CountsRefusalsAndReportsTheFirstOnce) {
+  FakeXPlane fake;
+  uint64_t ro = *fake.dataref_id(kReadOnly);
+  std::vector<WsRefusal> seen;
+  std::mutex mu;
+  WsClientOptions o;
+  o.on_first_refusal = [&](const WsRefusal& r) {
+    std::lock_guard lock(mu);
+    seen.push_back(r);
+  };
+  auto ws = WsClient::connect("127.0.0.1", std::to_string(fake.http_port()), "/api/v2", o);
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  EXPECT_FALSE((*ws)->take_refusal());
+  (*ws)->send_text(set_values(1, {{{"id", *fake.dataref_id(kHeadX)}, {"value", 1.0}}}));
+  for (uint64_t i = 2; i <= 4; ++i) (*ws)->send_text(set_values(i, {{{"id", ro}, {"value", 1.0}}}));
+  ASSERT_TRUE(fake.wait_for([&] { return (*ws)->replies_read() == 4; }));
+  EXPECT_EQ((*ws)->refusals(), 3u);
+  EXPECT_TRUE((*ws)->take_refusal());
+  EXPECT_FALSE((*ws)->take_refusal()) << "once per connection";
+  std::lock_guard lock(mu);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].code, "dataref_is_readonly");
+  EXPECT_EQ(seen[0].message, json::parse(fake.ws_replies()[1])["error_message"]);
+}
+
+TEST(WsResult, ReadsOnlyRefusals) {
+  EXPECT_FALSE(ws_result_refusal(R"({"req_id":1,"type":"result","success":true})"));
+  EXPECT_FALSE(ws_result_refusal(R"({"type":"dataref_update_values","data":{}})"));
+  EXPECT_FALSE(ws_result_refusal(R"({"type":"result","success":0})"));
+  EXPECT_FALSE(ws_result_refusal("not json"));
+  auto r = ws_result_refusal(R"({"type":"result","success":false,"error_code":"c","error_message":"m"})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->code, "c");
+  EXPECT_EQ(r->message, "m");
+  EXPECT_EQ(ws_result_refusal(R"({"type":"result","success":false,"error_code":"c"})")->message, "c");
+  EXPECT_EQ(ws_result_refusal(R"({"type":"result","success":false})")->message, "no reason given");
 }
 
 }  // namespace

@@ -268,5 +268,24 @@ TEST(LinkProbe, AReconnectDuringAPassSkipsTheWait) {
   waker.join();
 }
 
+// The aircraft name is 250 bytes in X-Plane. The web API gives it whole; the
+// UDP read takes its first 40 bytes and drops a character cut there.
+TEST(LinkProbe, AnAircraftNameLongerThanFortyBytes) {
+  const std::string head = "de Havilland Canada DHC-2 Beaver Mk. I ";
+  ASSERT_EQ(head.size(), 39u);
+  const std::string name = head + "\xC3\xA9" "cole de vol";  // é takes bytes 39 and 40
+  FakeXPlane fake;
+  std::string bytes = name + std::string(250 - name.size(), '\0');
+  fake.set_value("sim/aircraft/view/acf_ui_name", test::fake_base64_encode(bytes));
+
+  Probed web("127.0.0.1", fake.http_port(), fake.udp_port(), 2);
+  EXPECT_EQ(web.probe->pass().aircraft_name, name);
+
+  Probed udp("127.0.0.1", 9, fake.udp_port(), 1);
+  auto st = udp.probe->pass();
+  ASSERT_TRUE(st.reachable) << st.log_chunk;
+  EXPECT_EQ(st.aircraft_name, "de Havilland Canada DHC-2 Beaver Mk. I");
+}
+
 }  // namespace
 }  // namespace talvor

@@ -14,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)talvor::command_error_text(400, body);
   (void)talvor::base64_decode(body);
+  (void)talvor::ws_result_refusal(body);
   return 0;
 }

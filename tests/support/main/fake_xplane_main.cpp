@@ -1,11 +1,18 @@
 // talvor-fake-xplane: the fake X-Plane peer as a program, for manual runs.
 //   talvor-fake-xplane [--http-port N] [--udp-port N] [--host ADDR] [--beacon]
+//                      [--reply-from-other-port]
 // Listens on loopback only; prints its ports; logs requests and packets to
 // stdout once a second; ends on Ctrl+C.
+// With --beacon it announces itself once a second, as X-Plane does, on the
+// loopback interface and on the system's default multicast interface, always
+// with TTL 0 so the beacon stays on this machine. A listener on its default
+// interface takes the machine's own address from that beacon, so the UDP
+// interface then listens on every address but answers this machine only.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -43,10 +50,17 @@ int main(int argc, char** argv) {
       opt.http_host = opt.udp_host = h;
     } else if (a == "--beacon") {
       beacon = true;
+    } else if (a == "--reply-from-other-port") {
+      opt.reply_from_other_port = true;
     } else {
-      std::cerr << "usage: talvor-fake-xplane [--http-port N] [--udp-port N] [--host 127.0.0.1|::1] [--beacon]\n";
+      std::cerr << "usage: talvor-fake-xplane [--http-port N] [--udp-port N] [--host 127.0.0.1|::1] [--beacon]"
+                   " [--reply-from-other-port]\n";
       return 2;
     }
+  }
+  if (beacon && opt.udp_host == "127.0.0.1") {
+    opt.udp_host = "0.0.0.0";
+    opt.local_senders_only = true;
   }
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
@@ -57,14 +71,19 @@ int main(int argc, char** argv) {
   }
   std::cout << "web API on " << opt.http_host << ":" << fake.http_port() << ", UDP on " << opt.udp_host << ":"
             << fake.udp_port() << std::endl;
+  if (opt.reply_from_other_port) std::cout << "UDP replies leave from port " << fake.udp_reply_port() << std::endl;
   size_t http_seen = 0, udp_seen = 0, ws_seen = 0;
+  std::set<std::string> beacon_errors;  // each told once
   while (!g_stop) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     if (beacon) {
       talvor::test::FakeBeacon b;
       b.port = fake.udp_port();
-      auto err = talvor::test::fake_send_beacon_multicast(talvor::test::fake_becn_bytes(b));
-      if (!err.empty()) std::cout << "beacon: " << err << std::endl;
+      for (const char* via : {"127.0.0.1", "0.0.0.0"}) {
+        auto err = talvor::test::fake_send_beacon_multicast(talvor::test::fake_becn_bytes(b), 49707, via);
+        if (!err.empty() && beacon_errors.insert(std::string(via) + err).second)
+          std::cout << "beacon via " << via << ": " << err << std::endl;
+      }
     }
     auto h = fake.http_log();
     for (; http_seen < h.size(); ++http_seen) std::cout << h[http_seen].method << " " << h[http_seen].target << "\n";
