@@ -15,6 +15,7 @@ struct FakeCameraSystem::State {
     std::uint64_t delivered = 0;
     bool paused = false;
     bool unplugged = false;
+    int waiting_reads = 0;        // reads blocked in their wait right now
     const void* owner = nullptr;  // the handle that streams, if any
   };
 
@@ -127,7 +128,9 @@ class FakeCamera final : public CameraDevice {
       const auto now = Clock::now();
       if (silent || next_due_ > now) {
         if (now >= deadline) return false;
+        ++cam->waiting_reads;
         state_->cv.wait_until(lk, silent ? deadline : std::min(deadline, next_due_));
+        if (auto* same = state_->find(index_)) --same->waiting_reads;
         continue;
       }
       const auto& bytes = *script.frames[position_ % count];
@@ -252,6 +255,12 @@ void FakeCameraSystem::set_frames(std::uint32_t index,
   std::lock_guard lk(state_->mu);
   if (auto* cam = state_->find(index)) cam->script.frames = std::move(frames);
   state_->cv.notify_all();
+}
+
+int FakeCameraSystem::waiting_reads(std::uint32_t index) const {
+  std::lock_guard lk(state_->mu);
+  const auto* cam = state_->find(index);
+  return cam ? cam->waiting_reads : 0;
 }
 
 int FakeCameraSystem::list_count() const {

@@ -75,6 +75,7 @@ class FakeCameraSystem final : public CameraSystem {
   int open_count(std::uint32_t index) const;
   std::uint64_t frames_delivered(std::uint32_t index) const;
   bool streaming(std::uint32_t index) const;
+  int waiting_reads(std::uint32_t index) const;  // reads blocked waiting for a frame now
 
   struct State;
 

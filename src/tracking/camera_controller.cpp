@@ -190,6 +190,10 @@ std::optional<std::string> camera_face_thread(const std::string& name, FaceSampl
     }
 
     std::lock_guard lk(slot.mutex);
+    // A stop raised while this frame ran: the controller has already marked
+    // the slot empty under this lock, and a sample written now would read as
+    // fresh from a camera that is stopped.
+    if (stop.load()) continue;
     ++slot.frame_count;
     if (has_face) {
       const auto& q = result.rotation;

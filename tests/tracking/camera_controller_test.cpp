@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -356,25 +357,29 @@ TEST(CameraControllerTest, ResolutionChangeOpensTheCameraWhileTheOldStreamWindsD
   auto desk = cam("Desk Cam", 0, {fixture_jpeg()},
                   {{PixelFormat::Mjpeg, 1280, 720, 1, 30}, {PixelFormat::Mjpeg, 640, 480, 1, 30}});
   desk.frame_interval = 30ms;
-  Rig rig(fake_script({desk}), CameraTimings{2000ms, 5ms});
+  // The busy retry outlasts any scheduling delay of the old thread's last frame.
+  Rig rig(fake_script({desk}), CameraTimings{60000ms, 5ms});
   auto env = rig.env();
-  env.frame_poll = 200ms;
+  // The old thread's frame wait outlasts the test, so only a frame ends it.
+  env.frame_poll = 300s;
   auto c = camera_controller_new(env);
   camera_controller_set_running(*c, true);
   ASSERT_TRUE(eventually([&] { return rig.frames(*c) > 0; }));
   const int opens = rig.cameras->open_count(0);
-  // A silent camera keeps the old thread in its frame wait, still streaming,
-  // until its next look at the stop flag (one frame poll later).
+  // A silent camera holds the old thread in its frame wait, still streaming.
   rig.cameras->set_paused(0, true);
+  ASSERT_TRUE(eventually([&] { return rig.cameras->waiting_reads(0) == 1; }));
+  // The new thread's first open sees the old stream, then lets the old
+  // thread take one more frame, after which it finds its stop flag.
   auto streaming_at_open = std::make_shared<std::atomic<int>>(-1);
   rig.cameras->set_on_open([cameras = rig.cameras.get(), streaming_at_open](std::uint32_t index) {
     int none = -1;
     streaming_at_open->compare_exchange_strong(none, cameras->streaming(index) ? 1 : 0);
+    cameras->set_paused(index, false);
   });
   camera_controller_set_resolution(*c, 1);
-  ASSERT_TRUE(eventually([&] { return rig.rec->get_statuses().size() >= 10; }));
+  ASSERT_TRUE(eventually([&] { return rig.rec->get_statuses().size() >= 10; }, 120s));
   EXPECT_EQ(streaming_at_open->load(), 1);
-  rig.cameras->set_paused(0, false);
   auto statuses = rig.rec->get_statuses();
   const auto want = opening_statuses("Desk Cam");
   EXPECT_EQ(std::vector<std::string>(statuses.begin() + 5, statuses.end()), want);
@@ -384,18 +389,81 @@ TEST(CameraControllerTest, ResolutionChangeOpensTheCameraWhileTheOldStreamWindsD
   EXPECT_TRUE(rig.rec->get_errors().empty());
 }
 
-TEST(CameraControllerTest, ReleasingTheControllerStopsItsThread) {
-  Rig rig(fake_script({cam("Desk Cam", 0)}));
-  auto c = camera_controller_new(rig.env());
-  camera_controller_set_running(*c, true);
-  ASSERT_TRUE(eventually([&] { return rig.frames(*c) > 0; }));
-  const auto flag = c->stop_flag;
-  const auto slot = c->slot;
-  c.reset();
-  EXPECT_TRUE(flag->load());
-  ASSERT_TRUE(eventually([&] { return !rig.cameras->streaming(0); }));
-  std::lock_guard lk(slot->mutex);
-  EXPECT_EQ(slot->sample.kind, 2);
+// Holds every capture thread inside its face run while closed.
+struct Gate {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool closed = false;
+  int held = 0;
+
+  void pass() {
+    std::unique_lock lk(mu);
+    ++held;
+    cv.notify_all();
+    cv.wait(lk, [&] { return !closed; });
+    --held;
+  }
+  void set_closed(bool c) {
+    std::lock_guard lk(mu);
+    closed = c;
+    cv.notify_all();
+  }
+  int holding() {
+    std::lock_guard lk(mu);
+    return held;
+  }
+};
+
+class GatedFace final : public FacePipeline {
+ public:
+  explicit GatedFace(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+  FaceResult run(std::span<const std::uint8_t> rgb, int w, int h) override {
+    gate_->pass();
+    return face_.run(rgb, w, h);
+  }
+
+ private:
+  std::shared_ptr<Gate> gate_;
+  ScriptedFace face_;
+};
+
+TEST(CameraControllerTest, ReleasingOrSwitchingOffStopsTheThreadForGood) {
+  // The thread is inside a face frame when the controller stops it; the
+  // frame it finishes afterwards must not reach the slot, or the tracker
+  // would take a stopped camera's last frame as fresh.
+  enum class Stop { Release, SwitchOff };
+  for (const Stop how : {Stop::Release, Stop::SwitchOff}) {
+    Rig rig(fake_script({cam("Desk Cam", 0)}));
+    auto gate = std::make_shared<Gate>();
+    auto env = rig.env();
+    env.load_face = [gate]() -> Result<std::unique_ptr<FacePipeline>> {
+      return std::unique_ptr<FacePipeline>(std::make_unique<GatedFace>(gate));
+    };
+    auto c = camera_controller_new(env);
+    camera_controller_set_running(*c, true);
+    ASSERT_TRUE(eventually([&] { return rig.slot_kind(*c) == 1; }));
+    gate->set_closed(true);
+    ASSERT_TRUE(eventually([&] { return gate->holding() == 1; }));
+    const auto flag = c->stop_flag;
+    const auto slot = c->slot;
+    std::uint64_t frames;
+    {
+      std::lock_guard lk(slot->mutex);
+      frames = slot->frame_count;
+    }
+    if (how == Stop::Release) {
+      c.reset();
+    } else {
+      camera_controller_set_running(*c, false);
+    }
+    EXPECT_TRUE(flag->load());
+    gate->set_closed(false);
+    // The stream stops only after the held frame's slot step.
+    ASSERT_TRUE(eventually([&] { return !rig.cameras->streaming(0); }));
+    std::lock_guard lk(slot->mutex);
+    EXPECT_EQ(slot->sample.kind, 2);
+    EXPECT_EQ(slot->frame_count, frames);
+  }
 }
 
 TEST(CameraControllerTest, DebugLineOncePerSecondWindowOnlyWhenSet) {
