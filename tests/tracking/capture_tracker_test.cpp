@@ -68,6 +68,7 @@ TEST(CaptureTrackerTest, NoFaceFollowsTheFramesAndASilentCameraIsStalled) {
   auto [tx, rx] = make_tracker_command_channel();
   TrackerOptions options;
   options.timings.countdown = 0.2;
+  options.timings.status_period = 0;  // every tick's state is posted, so no wait can slip past one
   options.read_env = [](const char*) { return std::optional<std::string>(); };  // TLVR_SIMULATED unset
   options.write_stderr = [](const std::string&) {};
   TrackerStatus last;
@@ -92,9 +93,15 @@ TEST(CaptureTrackerTest, NoFaceFollowsTheFramesAndASilentCameraIsStalled) {
 
   TrackerCommandSender sender(std::move(tx));
   (void)send_tracker_command(sender, TrackerCommand::toggle());
-  ASSERT_TRUE(run_until([&] { return last.running && !last.no_face; }, 120s))
-      << last.camera_status << " running=" << last.running << " readying=" << last.readying
-      << " no_face=" << last.no_face << " poses=" << output->poses.size() << " fps=" << last.frames_per_second;
+  // A face seen, and so the face reference taken from the unmoved photo: the
+  // warning is off while running. (`no_face` alone proves nothing: it is
+  // false in the tick that begins tracking, before any sample was mapped; a
+  // photo moved before the reference would be the reference, and no pose
+  // would follow.)
+  const auto seen = [&] { return last.running && !last.paused && !last.face_warning; };
+  ASSERT_TRUE(run_until(seen, 300s)) << last.camera_status << " running=" << last.running
+                                     << " readying=" << last.readying << " no_face=" << last.no_face
+                                     << " poses=" << output->poses.size() << " fps=" << last.frames_per_second;
   EXPECT_EQ(last.camera_status, "camera: Desk Cam");
 
   // The head moves sideways: the mapped pose reaches the output.
@@ -106,7 +113,7 @@ TEST(CaptureTrackerTest, NoFaceFollowsTheFramesAndASilentCameraIsStalled) {
   ASSERT_TRUE(run_until([&] { return last.no_face; }, 60s));
   cameras->set_frames(0, {fixture_jpeg()});  // and comes back
   // Frames counted over a whole second, face or not.
-  ASSERT_TRUE(run_until([&] { return !last.no_face && last.frames_per_second > 0; }, 60s));
+  ASSERT_TRUE(run_until([&] { return seen() && last.frames_per_second > 0; }, 60s));
   EXPECT_FALSE(last.camera_stalled);
 
   cameras->set_paused(0, true);  // the camera stops delivering
