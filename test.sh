@@ -6,9 +6,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ROOT="$PWD"
+source scripts/sanitizer-env.sh
 
 echo "== fuzz targets (clang, libFuzzer)"
 ./scripts/build.sh fuzz
