@@ -1,9 +1,16 @@
 pragma Singleton
 import QtQuick
 
-// The palette, in QML's #AARRGGBB form.
+// The palette, in QML's #AARRGGBB form, and the window's motion.
 QtObject {
-    readonly property color windowBackground: "#FF1C1C1E"
+    readonly property color windowBackground: "#FF000000"
+    readonly property color sheetBackground: "#FF000000"
+    readonly property color backdrop: "#FF000000"
+
+    // Both sheets slide over 260 ms on cubic-bezier(0.32, 0.72, 0, 1).
+    readonly property int sheetSlideMs: 260
+    readonly property var sheetSlideCurve: [0.32, 0.72, 0, 1, 1, 1]
+    readonly property int backdropFadeMs: 220
 
     // Shared controls.
     readonly property color accent: "#FFEE6600"

@@ -1,19 +1,21 @@
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "ui/engine_setup.h"
+#include <cstdio>
+
+#include "ui/app_window.h"
 
 Q_IMPORT_QML_PLUGIN(TalvorPlugin)
 
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName("Talvor");
-  QQmlApplicationEngine engine;
-  talvor::setup_engine(engine);
-  QObject::connect(
-      &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-  engine.load(QUrl(QStringLiteral("qrc:/Talvor/AppWindow.qml")));
-  return app.exec();
+int main() {
+  auto window = talvor::app_window_new();
+  if (!window) {
+    std::fprintf(stderr, "talvor: %s\n", window.error().c_str());
+    return 1;
+  }
+  const auto run = talvor::app_window_run(*window);
+  if (!run) {
+    std::fprintf(stderr, "talvor: %s\n", run.error().c_str());
+    return 1;
+  }
+  return 0;
 }

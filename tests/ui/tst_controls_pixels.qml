@@ -9,7 +9,7 @@ Rectangle {
     id: scene
     width: 700
     height: 700
-    color: Theme.windowBackground
+    color: "#FF1C1C1E"  // the dark surface the expected values are worked out over
 
     SidebarTab { id: selectedTab; x: 10; y: 10; width: 192; text: "Head"; selected: true; icon: "qrc:/Talvor/icons/head_tracking.svg" }
     SidebarTab { id: hoveredTab; x: 10; y: 60; width: 192; text: "Other"; icon: "qrc:/Talvor/icons/head_tracking.svg" }
