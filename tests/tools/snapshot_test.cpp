@@ -210,4 +210,46 @@ TEST_F(SnapshotRenderTest, TheWindowRendersAtTheSizeGivenAndPrintsAfterwards) {
   EXPECT_NE(broken.out.find("talvor-snapshot: "), std::string::npos) << broken.out;
 }
 
+TEST_F(SnapshotRenderTest, HoverLooksShowOnlyWhereThePointerIsPut) {
+  // The second square covers the middle of the screen, where Xvfb starts the pointer.
+  const std::string file = write("hover.qml", R"(
+    import QtQuick
+    Rectangle {
+      width: 700
+      height: 600
+      color: "black"
+      component Square: Rectangle {
+        width: 100
+        height: 100
+        color: area.containsMouse ? "#00ff00" : "#ff0000"
+        MouseArea { id: area; anchors.fill: parent; hoverEnabled: true }
+      }
+      Square { x: 10; y: 10 }
+      Square { x: 460; y: 330 }
+    })");
+  const std::string out = (dir_ / "hover.png").string();
+  struct Case {
+    std::string pointer;
+    QColor first;
+    QColor second;
+  };
+  const Case cases[] = {
+      {"", Qt::red, Qt::red},
+      {"--pointer 60,60", Qt::green, Qt::red},
+      {"--pointer 500,400", Qt::red, Qt::green},
+      {"--pointer 300,300", Qt::red, Qt::red},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = render("--file '" + file + "' " + c.pointer + " --wait 200 --out '" + out + "'");
+    ASSERT_EQ(r.status, 0) << c.pointer << "\n" << r.out;
+    const QImage image(QString::fromStdString(out));
+    ASSERT_FALSE(image.isNull()) << c.pointer;
+    EXPECT_EQ(image.pixelColor(60, 60), c.first) << c.pointer;
+    EXPECT_EQ(image.pixelColor(510, 380), c.second) << c.pointer;
+  }
+  for (const std::string args : {"--pointer 5", "--pointer a,b", "--pointer 1,2,3"}) {
+    EXPECT_EQ(render("--file '" + file + "' " + args + " --out '" + out + "'").status, 2) << args;
+  }
+}
+
 }  // namespace

@@ -2,21 +2,26 @@
 // QML file outside the module) to a PNG, with AppState set up as given. Run
 // it under xvfb-run with QT_QPA_PLATFORM=xcb: the offscreen platform draws no
 // graphical effects.
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaProperty>
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "settings/json_form.h"
@@ -30,7 +35,7 @@ namespace {
 
 constexpr char kUsage[] = R"(usage: talvor-snapshot [--component NAME | --file PATH.qml] [--size WxH] [--wait MS]
                        [--state FILE.json] [--set NAME=VALUE]... [--prop NAME=VALUE]...
-                       [--print NAME]... [--out FILE.png]
+                       [--pointer X,Y] [--print NAME]... [--out FILE.png]
   --component NAME   a component of the module (default AppWindow)
   --file PATH.qml    a QML file instead (it can `import Talvor`)
   --size WxH         the window's size (default: the component's own)
@@ -41,6 +46,8 @@ constexpr char kUsage[] = R"(usage: talvor-snapshot [--component NAME | --file P
                      (["a","b"], rows as objects [{"name":"Night","custom":true}],
                      thumbnails as image file names, "" for an empty one)
   --prop NAME=VALUE  sets a property of the rendered component
+  --pointer X,Y      puts the pointer over that point of the window, to show
+                     hover looks (without it the pointer is off the window)
   --print NAME       prints an AppState member once rendered (at once when
                      nothing is rendered): floats in their shortest form, lists
                      as JSON
@@ -187,6 +194,34 @@ bool apply_state_file(talvor::AppState& state, const QString& path, QString* err
   return true;
 }
 
+// Hover looks follow the real pointer, which Xvfb starts in the middle of the
+// screen, often over the window: put it where asked, or off the window.
+void place_pointer(QQuickWindow& window, const std::optional<QPoint>& at) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!window.isExposed() && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  if (at) {
+    QCursor::setPos(window.screen(), window.mapToGlobal(*at));
+    return;
+  }
+  const QRect screen = window.screen()->geometry();
+  const QRect frame = window.frameGeometry();
+  QPoint off = screen.bottomRight();
+  if (frame.contains(off)) off = screen.topLeft();
+  if (frame.contains(off)) off = QPoint(screen.left(), screen.bottom());
+  QCursor::setPos(window.screen(), off);
+}
+
+// A pointer move over `at` with no button held, delivered at once, so that
+// the picture shows the hover look even if the server's own events lag.
+void hover(QQuickWindow& window, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(at), window.mapToGlobal(QPointF(at)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &move);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +234,7 @@ int main(int argc, char** argv) {
   int wait_ms = 700;
   QList<Step> steps;
   QStringList prints;
+  std::optional<QPoint> pointer;
 
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
@@ -233,6 +269,13 @@ int main(int argc, char** argv) {
       steps.append({Step::set, name, value});
     } else if (a == QLatin1String("--prop") && split_assignment(next, name, value)) {
       steps.append({Step::prop, name, value});
+    } else if (a == QLatin1String("--pointer")) {
+      const QStringList xy = next.split(u',');
+      bool x_ok = false;
+      bool y_ok = false;
+      if (xy.size() != 2) return usage();
+      pointer = QPoint(xy[0].toInt(&x_ok), xy[1].toInt(&y_ok));
+      if (!x_ok || !y_ok) return usage();
     } else if (a == QLatin1String("--print")) {
       if (talvor::app_state_member_kind(next).isEmpty()) {
         return fail(QStringLiteral("AppState has no member %1").arg(next));
@@ -292,11 +335,13 @@ int main(int argc, char** argv) {
   }
   if (width > 0 && height > 0) window->resize(width, height);
   window->show();
+  if (!out.isEmpty()) place_pointer(*window, pointer);
 
   int rc = 1;
   QTimer::singleShot(wait_ms, [&] {
     rc = 0;
     if (!out.isEmpty()) {
+      if (pointer) hover(*window, *pointer);
       const QImage image = window->grabWindow();
       if (image.isNull() || !image.save(out)) {
         std::fprintf(stderr, "talvor-snapshot: could not write %s\n", qPrintable(out));
