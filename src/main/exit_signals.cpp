@@ -27,7 +27,7 @@ void on_exit_signal(int signal) {
 
 }  // namespace
 
-Result<int> exit_signals_install(std::initializer_list<int> signals) {
+Result<int> exit_signals_install(std::initializer_list<int> signal_numbers) {
   static std::mutex mu;
   std::lock_guard guard(mu);
   if (g_read_fd < 0) {
@@ -36,7 +36,7 @@ Result<int> exit_signals_install(std::initializer_list<int> signals) {
     g_read_fd = fds[0];
     g_write_fd = fds[1];
   }
-  for (int signal : signals) {
+  for (int signal : signal_numbers) {
     struct sigaction action {};
     action.sa_handler = on_exit_signal;
     sigemptyset(&action.sa_mask);

@@ -14,6 +14,8 @@ struct TrackerCommandQueue;
 // The sending end; copies share the channel. Cheap to copy.
 class TrackerCommandSender {
  public:
+  TrackerCommandSender() = default;  // sends nowhere: every command comes back
+
  private:
   friend std::pair<TrackerCommandSender, class TrackerCommandReceiver> make_tracker_command_channel();
   friend std::optional<TrackerCommand> send_tracker_command(const TrackerCommandSender&,

@@ -1,0 +1,74 @@
+#include "x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <thread>
+
+namespace talvor::test {
+
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+bool title_is(Display* d, Window w, const std::string& title) {
+  XTextProperty prop{};
+  if (!XGetWMName(d, w, &prop) || !prop.value) return false;
+  const bool same = std::string(reinterpret_cast<const char*>(prop.value), prop.nitems) == title;
+  XFree(prop.value);
+  return same;
+}
+
+bool is_viewable(Display* d, Window w) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::optional<Window> search(Display* d, Window w, const std::string& title) {
+  if (title_is(d, w, title) && is_viewable(d, w)) return w;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &count)) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned i = 0; i < count && !found; ++i) found = search(d, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> x11_find_window(const std::string& display, const std::string& title,
+                                             std::chrono::milliseconds timeout) {
+  DisplayPtr d(XOpenDisplay(display.c_str()));
+  if (!d) return std::nullopt;
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (auto w = search(d.get(), DefaultRootWindow(d.get()), title)) return *w;
+    if (std::chrono::steady_clock::now() > until) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool x11_send_delete_window(const std::string& display, std::uint64_t window) {
+  DisplayPtr d(XOpenDisplay(display.c_str()));
+  if (!d) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(d.get(), "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d.get(), "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(d.get(), window, False, NoEventMask, &event);
+  XSync(d.get(), False);
+  return sent != 0;
+}
+
+}  // namespace talvor::test
