@@ -33,4 +33,12 @@ QtObject {
     readonly property color noticeBackdrop: "#99000000"
     readonly property color cardShadow: "#CC000000"
     readonly property color cardBorder: "#1FFFFFFF"
+
+    // Update sheet.
+    readonly property color updatePanel: "#FF000000"
+    readonly property color updateAccent: "#FFEE8800"
+    readonly property color updateAccentEnd: "#FFCC7000"
+    readonly property color updateProblem: "#FFFF8A80"
+    readonly property color updateTrack: "#26FFFFFF"
+    readonly property color updateButton: "#1AFFFFFF"
 }
