@@ -54,13 +54,16 @@ class CountingPipeline final : public FacePipeline {
     counts_->released = true;
   }
   FaceResult run(std::span<const std::uint8_t> rgb, int width, int height) override {
-    FaceResult r = inner_->run(rgb, width, height);
+    return counted(inner_->run(rgb, width, height));
+  }
+  FaceResult run_frame(FaceFrame& frame) override { return counted(inner_->run_frame(frame)); }
+
+ private:
+  FaceResult counted(FaceResult r) {
     ++counts_->frames;
     if (r.landmarks) ++counts_->faces;
     return r;
   }
-
- private:
   std::unique_ptr<FacePipeline> inner_;
   std::shared_ptr<Counts> counts_;
 };

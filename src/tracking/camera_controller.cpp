@@ -25,6 +25,7 @@ class EmbeddedFacePipeline final : public FacePipeline {
   FaceResult run(std::span<const std::uint8_t> rgb, int width, int height) override {
     return run_face_models(models_, rgb, width, height);
   }
+  FaceResult run_frame(FaceFrame& frame) override { return run_face_models(models_, frame); }
 
  private:
   FaceModels models_;
@@ -147,7 +148,7 @@ std::optional<std::string> camera_face_thread(const std::string& name, FaceSampl
   double model_seconds = 0;
 
   RawFrame raw;
-  RgbImage rgb;
+  CameraFrame frame;
   const std::function<bool()> stopped = [&] { return stop.load(); };
   for (;;) {
     if (stop.load()) {
@@ -157,16 +158,20 @@ std::optional<std::string> camera_face_thread(const std::string& name, FaceSampl
     auto got = camera_wait_frame(*device, raw, env.frame_poll, stopped);
     if (!got) return "read: " + got.error();
     if (!*got) continue;  // stopped while waiting
-    if (auto decoded = decode_frame(raw, rgb); !decoded) return "decode: " + decoded.error();
+    // An MJPEG frame is only decoded as far as the pipeline reads it; the
+    // decoding it does is not model time, and its failure ends the thread.
+    if (auto decoded = frame.start(raw); !decoded) return "decode: " + decoded.error();
 
     const auto t0 = std::chrono::steady_clock::now();
     FaceResult result;
     try {
-      result = face->run(rgb.pixels, static_cast<int>(rgb.width), static_cast<int>(rgb.height));
+      result = face->run_frame(frame);
     } catch (...) {
       result = FaceResult{};  // a failing pipeline counts as a frame without a face
     }
-    model_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!frame.error().empty()) return "decode: " + frame.error();
+    model_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() -
+                     frame.decode_seconds();
     const bool has_face = result.landmarks.has_value();
     ++frames;
     if (has_face) ++faces;
@@ -179,7 +184,7 @@ std::optional<std::string> camera_face_thread(const std::string& name, FaceSampl
         euler_degrees(result.rotation, yaw, pitch, roll);
         t = result.translation;
       }
-      env.write_stderr("[camera] " + std::to_string(rgb.width) + "x" + std::to_string(rgb.height) + " " +
+      env.write_stderr("[camera] " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " " +
                        std::to_string(frames) + " fps, face in " + std::to_string(faces) + ", " +
                        fixed(model_seconds * 1000 / frames, 0) + " ms/frame, yaw " + fixed(yaw, 1) + " pitch " +
                        fixed(pitch, 1) + " roll " + fixed(roll, 1) + ", pos cm x " + fixed(t[0] * 100.0, 1) +

@@ -25,6 +25,12 @@ class FacePipeline {
  public:
   virtual ~FacePipeline() = default;
   virtual FaceResult run(std::span<const std::uint8_t> rgb, int width, int height) = 0;
+  // The same on a frame decoded as far as it is read; by default decoded whole.
+  virtual FaceResult run_frame(FaceFrame& frame) {
+    const auto view = frame.full({0, 0, frame.width(), frame.height()});
+    if (!view) return {};
+    return run(view->rgb, view->width, view->height);
+  }
 };
 
 // The embedded models through face_models_load and run_face_models.

@@ -1,6 +1,7 @@
 #include "tracking/frame_decode.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
@@ -35,14 +36,16 @@ void jpeg_fail(j_common_ptr cinfo) {
 // trace messages are not failures: the frame decodes as well as it can.
 void jpeg_quiet(j_common_ptr, int) {}
 
-// The two functions below only touch plain C data, so jumping out of
+// The three functions below only touch plain C data, so jumping out of
 // libjpeg back into them skips no destructor.
 bool jpeg_begin(jpeg_decompress_struct* cinfo, JpegErrors* errors, const std::uint8_t* data,
-                std::size_t size) {
+                std::size_t size, unsigned denominator) {
   if (setjmp(errors->jump)) return false;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
   cinfo->out_color_space = JCS_RGB;
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = denominator;
   jpeg_calc_output_dimensions(cinfo);
   return true;
 }
@@ -57,6 +60,30 @@ bool jpeg_rows(jpeg_decompress_struct* cinfo, JpegErrors* errors, std::uint8_t* 
     jpeg_read_scanlines(cinfo, rows, n);
   }
   jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+// Columns [x0, x1) of rows [y0, y1) into a whole-frame buffer: the rows above
+// are skipped, the columns either side cropped, and the rows below never
+// decoded. The crop starts at a block boundary, so a few more columns come out.
+bool jpeg_area_rows(jpeg_decompress_struct* cinfo, JpegErrors* errors, std::uint8_t* out, std::size_t row_bytes,
+                    JDIMENSION x0, JDIMENSION x1, JDIMENSION y0, JDIMENSION y1) {
+  if (setjmp(errors->jump)) return false;
+  jpeg_start_decompress(cinfo);
+  JDIMENSION x = x0, width = x1 - x0;
+  if (width < cinfo->output_width) jpeg_crop_scanline(cinfo, &x, &width);
+  if (y0 > 0) jpeg_skip_scanlines(cinfo, y0);
+  JSAMPROW rows[16];
+  while (cinfo->output_scanline < y1) {
+    const JDIMENSION n = std::min<JDIMENSION>(16, y1 - cinfo->output_scanline);
+    for (JDIMENSION i = 0; i < n; ++i) rows[i] = out + (cinfo->output_scanline + i) * row_bytes + x * 3;
+    jpeg_read_scanlines(cinfo, rows, n);
+  }
+  if (cinfo->output_scanline < cinfo->output_height) {
+    jpeg_abort_decompress(cinfo);
+  } else {
+    jpeg_finish_decompress(cinfo);
+  }
   return true;
 }
 
@@ -124,33 +151,92 @@ bool is_decodable(PixelFormat format) {
          std::end(kDecodableFormats);
 }
 
-Result<void> decode_mjpeg(std::span<const std::uint8_t> jpeg, RgbImage& out) {
-  jpeg_decompress_struct cinfo;
-  JpegErrors errors;
-  cinfo.err = jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = jpeg_fail;
-  errors.pub.emit_message = jpeg_quiet;
-  errors.message[0] = '\0';
-  jpeg_create_decompress(&cinfo);
+namespace {
 
-  auto fatal = [&] {
-    std::string text = std::string("libjpeg fatal error: ") + errors.message;
-    jpeg_destroy_decompress(&cinfo);
-    return make_error(std::move(text));
-  };
-  if (!jpeg_begin(&cinfo, &errors, jpeg.data(), jpeg.size())) return fatal();
-  if (cinfo.output_components != 3) {
-    jpeg_destroy_decompress(&cinfo);
-    return make_error("the JPEG frame does not decode to RGB");
+// Pixels decoded beyond each side of an asked-for area: a crop or a skip
+// starts at a block boundary, and the chroma upsampling next to it may differ
+// from a whole decode; a few blocks on, it does not.
+constexpr int kAreaMargin = 32;
+
+// One JPEG decode: whole at 1/`denominator` of the size, or (with `area`) the
+// full-size pixels of that area only.
+class JpegDecode {
+ public:
+  JpegDecode() {
+    cinfo_.err = jpeg_std_error(&errors_.pub);
+    errors_.pub.error_exit = jpeg_fail;
+    errors_.pub.emit_message = jpeg_quiet;
+    errors_.message[0] = '\0';
+    jpeg_create_decompress(&cinfo_);
   }
-  if (auto ok = check_size(cinfo.output_width, cinfo.output_height); !ok) {
-    jpeg_destroy_decompress(&cinfo);
-    return ok;
+  ~JpegDecode() { jpeg_destroy_decompress(&cinfo_); }
+  JpegDecode(const JpegDecode&) = delete;
+  JpegDecode& operator=(const JpegDecode&) = delete;
+
+  // Reads the header; the frame's size is then known.
+  Result<void> begin(std::span<const std::uint8_t> jpeg, unsigned denominator) {
+    if (!jpeg_begin(&cinfo_, &errors_, jpeg.data(), jpeg.size(), denominator)) return fatal();
+    if (cinfo_.output_components != 3) return make_error("the JPEG frame does not decode to RGB");
+    return check_size(cinfo_.output_width, cinfo_.output_height);
   }
-  prepare(out, cinfo.output_width, cinfo.output_height);
-  if (!jpeg_rows(&cinfo, &errors, out.pixels.data(), static_cast<std::size_t>(out.width) * 3)) return fatal();
-  jpeg_destroy_decompress(&cinfo);
-  return {};
+  std::uint32_t width() const { return cinfo_.output_width; }
+  std::uint32_t height() const { return cinfo_.output_height; }
+
+  Result<void> rows(RgbImage& out) {
+    prepare(out, width(), height());
+    if (!jpeg_rows(&cinfo_, &errors_, out.pixels.data(), static_cast<std::size_t>(out.width) * 3)) return fatal();
+    return {};
+  }
+
+  Result<void> area(const PixelArea& area, RgbImage& out) {
+    prepare(out, width(), height());
+    const auto clip = [](int v, std::uint32_t limit) {
+      return static_cast<JDIMENSION>(std::clamp<std::int64_t>(v, 0, limit));
+    };
+    const JDIMENSION x0 = clip(area.x0 - kAreaMargin, width()), x1 = clip(area.x1 + kAreaMargin, width());
+    const JDIMENSION y0 = clip(area.y0 - kAreaMargin, height()), y1 = clip(area.y1 + kAreaMargin, height());
+    if (x0 >= x1 || y0 >= y1) return {};
+    if (!jpeg_area_rows(&cinfo_, &errors_, out.pixels.data(), static_cast<std::size_t>(out.width) * 3, x0, x1, y0,
+                        y1)) {
+      return fatal();
+    }
+    return {};
+  }
+
+ private:
+  Error fatal() const { return make_error(std::string("libjpeg fatal error: ") + errors_.message); }
+
+  jpeg_decompress_struct cinfo_;
+  JpegErrors errors_;
+};
+
+}  // namespace
+
+Result<void> decode_mjpeg(std::span<const std::uint8_t> jpeg, RgbImage& out) {
+  JpegDecode decode;
+  if (auto ok = decode.begin(jpeg, 1); !ok) return ok;
+  return decode.rows(out);
+}
+
+Result<void> decode_mjpeg_reduced(std::span<const std::uint8_t> jpeg, unsigned denominator, RgbImage& out) {
+  if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) {
+    return make_error("a JPEG frame is reduced by 1, 2, 4 or 8, not " + std::to_string(denominator));
+  }
+  JpegDecode decode;
+  if (auto ok = decode.begin(jpeg, denominator); !ok) return ok;
+  return decode.rows(out);
+}
+
+Result<void> decode_mjpeg_area(std::span<const std::uint8_t> jpeg, const PixelArea& area, RgbImage& out) {
+  JpegDecode decode;
+  if (auto ok = decode.begin(jpeg, 1); !ok) return ok;
+  return decode.area(area, out);
+}
+
+Result<std::array<std::uint32_t, 2>> mjpeg_size(std::span<const std::uint8_t> jpeg) {
+  JpegDecode decode;
+  if (auto ok = decode.begin(jpeg, 1); !ok) return make_error(ok.error());
+  return std::array<std::uint32_t, 2>{decode.width(), decode.height()};
 }
 
 // YUYV and NV12 are BT.601 studio range (16..235), as webcams deliver them,
@@ -216,6 +302,70 @@ Result<void> decode_frame(const RawFrame& frame, RgbImage& out) {
     default:
       return make_error("frames in " + std::string(pixel_format_name(frame.format)) + " cannot be decoded");
   }
+}
+
+// --- frames for the face pipeline ---
+
+Result<void> CameraFrame::start(const RawFrame& frame) {
+  raw_ = &frame;
+  decoded_.reset();
+  error_.clear();
+  decode_seconds_ = 0;
+  mjpeg_ = frame.format == PixelFormat::Mjpeg;
+  if (mjpeg_) {
+    auto size = mjpeg_size(frame.data);
+    if (!size) return make_error(size.error());
+    width_ = (*size)[0];
+    height_ = (*size)[1];
+    return {};
+  }
+  if (auto ok = decode_frame(frame, full_); !ok) return ok;
+  width_ = full_.width;
+  height_ = full_.height;
+  decoded_ = PixelArea{0, 0, width(), height()};
+  return {};
+}
+
+bool CameraFrame::timed(const std::function<Result<void>()>& decode) {
+  const auto t0 = std::chrono::steady_clock::now();
+  auto ok = decode();
+  decode_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (!ok) error_ = ok.error();
+  return ok.ok();
+}
+
+std::optional<FrameView> CameraFrame::full(const PixelArea& wanted) {
+  if (!raw_ || !error_.empty()) return std::nullopt;
+  const PixelArea area{std::clamp(wanted.x0, 0, width()), std::clamp(wanted.y0, 0, height()),
+                       std::clamp(wanted.x1, 0, width()), std::clamp(wanted.y1, 0, height())};
+  const bool empty = area.x0 >= area.x1 || area.y0 >= area.y1;
+  const bool held = decoded_ && area.x0 >= decoded_->x0 && area.y0 >= decoded_->y0 && area.x1 <= decoded_->x1 &&
+                    area.y1 <= decoded_->y1;
+  if (!empty && !held) {
+    // Whatever was decoded of this frame stays decoded.
+    PixelArea next = area;
+    if (decoded_) {
+      next = {std::min(area.x0, decoded_->x0), std::min(area.y0, decoded_->y0), std::max(area.x1, decoded_->x1),
+              std::max(area.y1, decoded_->y1)};
+    }
+    if (!timed([&] { return decode_mjpeg_area(raw_->data, next, full_); })) return std::nullopt;
+    decoded_ = next;
+  } else if (full_.width != width_ || full_.height != height_) {
+    prepare(full_, width_, height_);  // nothing of it is read
+  }
+  return FrameView{full_.pixels, width(), height()};
+}
+
+std::optional<FrameView> CameraFrame::reduced(int min_side) {
+  if (!raw_ || !mjpeg_ || !error_.empty()) return std::nullopt;
+  const std::uint32_t side = std::max(width_, height_);
+  unsigned denominator = 8;
+  while (denominator > 1 && (side + denominator - 1) / denominator < static_cast<std::uint32_t>(std::max(min_side, 1))) {
+    denominator /= 2;
+  }
+  if (denominator == 1) return std::nullopt;
+  if (!timed([&] { return decode_mjpeg_reduced(raw_->data, denominator, reduced_); })) return std::nullopt;
+  return FrameView{reduced_.pixels, static_cast<int>(reduced_.width), static_cast<int>(reduced_.height)};
 }
 
 }  // namespace talvor

@@ -1,11 +1,16 @@
 #pragma once
 // Camera frames to packed 8-bit RGB (three bytes a pixel, rows top to bottom).
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "native/camera_device.h"
 #include "native/result.h"
+#include "tracking/face/face_frame.h"
 
 namespace talvor {
 
@@ -27,9 +32,50 @@ Result<void> decode_frame(const RawFrame& frame, RgbImage& out);
 
 // The single converters, for callers that know their format.
 Result<void> decode_mjpeg(std::span<const std::uint8_t> jpeg, RgbImage& out);
+// A JPEG frame's width and height, from its header.
+Result<std::array<std::uint32_t, 2>> mjpeg_size(std::span<const std::uint8_t> jpeg);
+// The whole JPEG frame at 1/`denominator` of its size (1, 2, 4 or 8; a
+// fraction of a pixel rounds up), through libjpeg's own scaling.
+Result<void> decode_mjpeg_reduced(std::span<const std::uint8_t> jpeg, unsigned denominator, RgbImage& out);
+// Only `area` of a JPEG frame (and a little around it): `out` takes the
+// frame's size, its pixels inside the area are decode_mjpeg's, the others
+// stay as they were (zero where `out` grew).
+Result<void> decode_mjpeg_area(std::span<const std::uint8_t> jpeg, const PixelArea& area, RgbImage& out);
 Result<void> yuyv_to_rgb(std::span<const std::uint8_t> data, std::uint32_t width, std::uint32_t height,
                          std::uint32_t stride, RgbImage& out);
 Result<void> nv12_to_rgb(std::span<const std::uint8_t> data, std::uint32_t width, std::uint32_t height,
                          std::uint32_t stride, RgbImage& out);
+
+// The capture thread's frames as the face pipeline reads them. An MJPEG
+// frame is decoded only as far as it is read (the whole frame reduced for the
+// detector, the full-size area around the face); other formats are converted
+// whole when the frame comes. Buffers are kept from frame to frame.
+class CameraFrame final : public FaceFrame {
+ public:
+  // Takes the next frame, which must stay unchanged until the next start:
+  // reads an MJPEG header, converts any other format.
+  Result<void> start(const RawFrame& frame);
+  int width() const override { return static_cast<int>(width_); }
+  int height() const override { return static_cast<int>(height_); }
+  std::optional<FrameView> full(const PixelArea& area) override;
+  std::optional<FrameView> reduced(int min_side) override;
+  // Why full() or reduced() failed since start(); empty when they did not.
+  const std::string& error() const { return error_; }
+  // Seconds full() and reduced() spent decoding since start().
+  double decode_seconds() const { return decode_seconds_; }
+
+ private:
+  // Runs one decode, adding its time and keeping its failure; false on failure.
+  bool timed(const std::function<Result<void>()>& decode);
+
+  const RawFrame* raw_ = nullptr;
+  bool mjpeg_ = false;
+  std::uint32_t width_ = 0, height_ = 0;
+  RgbImage full_;
+  RgbImage reduced_;
+  std::optional<PixelArea> decoded_;  // the part of full_ that holds this frame
+  std::string error_;
+  double decode_seconds_ = 0;
+};
 
 }  // namespace talvor

@@ -9,7 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   talvor::RgbImage out;
   if (size < 3) return 0;
   const std::span<const std::uint8_t> rest(data + 3, size - 3);
-  (void)talvor::decode_mjpeg(std::span<const std::uint8_t>(data, size), out);
+  const std::span<const std::uint8_t> all(data, size);
+  (void)talvor::decode_mjpeg(all, out);
+  // The capture thread's partial and reduced decodes of the same bytes.
+  const int x = data[0] * 3, y = data[1] * 3;
+  (void)talvor::decode_mjpeg_area(all, {x - 40, y - 40, x + data[2], y + data[2]}, out);
+  (void)talvor::decode_mjpeg_reduced(all, 1u << (data[2] % 4), out);
   const auto formats = std::begin(talvor::kDecodableFormats);
   talvor::RawFrame raw;
   raw.format = formats[data[0] % 5];

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "jpeg_encode.h"
+
 namespace fs = std::filesystem;
 
 namespace talvor {
@@ -24,9 +26,9 @@ std::vector<std::uint8_t> read_file(const fs::path& p) {
 }
 
 // djpeg's PPM of `jpeg`: width, height and the pixel bytes.
-RgbImage djpeg_reference(const fs::path& jpeg) {
+RgbImage djpeg_reference(const fs::path& jpeg, const std::string& options = "") {
   const fs::path out = fs::temp_directory_path() / ("talvor-djpeg-" + std::to_string(::getpid()) + ".ppm");
-  const std::string cmd = "djpeg -ppm -outfile '" + out.string() + "' '" + jpeg.string() + "'";
+  const std::string cmd = "djpeg -ppm " + options + " -outfile '" + out.string() + "' '" + jpeg.string() + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   const auto bytes = read_file(out);
   fs::remove(out);
@@ -84,6 +86,162 @@ TEST(DecodeMjpegTest, TruncatedFrameDecodesWithoutError) {
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(out.width, 512u);
   EXPECT_EQ(out.height, 600u);
+}
+
+// Frames whose pixels change from one to the next in every channel, so any
+// pixel decoded differently shows, in each chroma layout webcams send.
+struct JpegCase {
+  const char* what;
+  std::vector<std::uint8_t> jpeg;
+};
+std::vector<JpegCase> jpeg_cases() {
+  const int w = 333, h = 251;  // not whole blocks either way
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+      p[0] = static_cast<std::uint8_t>(x * 7 + y * 3);
+      p[1] = static_cast<std::uint8_t>((x * y) / 5);
+      p[2] = static_cast<std::uint8_t>(255 - x + (y % 13) * 9);
+    }
+  return {{"photo", read_file(TALVOR_FACE_FIXTURE)},
+          {"4:2:0", test::encode_jpeg(rgb, w, h, 90, 2, 2)},
+          {"4:2:2", test::encode_jpeg(rgb, w, h, 90, 2, 1)},
+          {"4:4:4", test::encode_jpeg(rgb, w, h, 90, 1, 1)}};
+}
+
+TEST(DecodeMjpegTest, AnAreaDecodesAsTheWholeFrameInsideIt) {
+  struct Area {
+    const char* what;
+    int x0, y0, x1, y1;  // as fractions of 1000 of the frame, to fit every size
+  };
+  const Area areas[] = {
+      {"whole", 0, 0, 1000, 1000},      {"top left", 0, 0, 40, 40},       {"middle", 111, 163, 571, 529},
+      {"bottom right", 700, 810, 1000, 1000}, {"one pixel", 500, 500, 0, 0}, {"a band of rows", 0, 400, 1000, 460},
+      {"past the edges", -200, -300, 400, 1300},
+  };
+  for (const JpegCase& c : jpeg_cases()) {
+    SCOPED_TRACE(c.what);
+    RgbImage whole;
+    ASSERT_TRUE(decode_mjpeg(c.jpeg, whole).ok());
+    const int w = static_cast<int>(whole.width), h = static_cast<int>(whole.height);
+    for (const Area& a : areas) {
+      SCOPED_TRACE(a.what);
+      PixelArea area{a.x0 * w / 1000, a.y0 * h / 1000, a.x1 * w / 1000, a.y1 * h / 1000};
+      if (a.x1 == 0) area = {area.x0, area.y0, area.x0 + 1, area.y0 + 1};
+      RgbImage got;
+      got.width = whole.width;
+      got.height = whole.height;
+      got.pixels.assign(whole.pixels.size(), 0x5A);
+      auto ok = decode_mjpeg_area(c.jpeg, area, got);
+      ASSERT_TRUE(ok.ok()) << ok.error();
+      ASSERT_EQ(got.width, whole.width);
+      ASSERT_EQ(got.height, whole.height);
+      ASSERT_EQ(got.pixels.size(), whole.pixels.size());
+      int differ = 0;
+      for (int y = std::max(area.y0, 0); y < std::min(area.y1, h); ++y)
+        for (int x = std::max(area.x0, 0); x < std::min(area.x1, w); ++x)
+          for (int k = 0; k < 3; ++k) differ += got.pixels[(y * w + x) * 3 + k] != whole.pixels[(y * w + x) * 3 + k];
+      EXPECT_EQ(differ, 0);
+    }
+  }
+}
+
+TEST(DecodeMjpegTest, AnAreaLeavesRowsFarBelowItUndecoded) {
+  const auto jpeg = read_file(TALVOR_FACE_FIXTURE);
+  RgbImage got;
+  got.width = 512;
+  got.height = 600;
+  got.pixels.assign(512 * 600 * 3, 0x5A);
+  ASSERT_TRUE(decode_mjpeg_area(jpeg, {100, 100, 200, 200}, got).ok());
+  EXPECT_TRUE(std::all_of(got.pixels.begin() + 400 * 512 * 3, got.pixels.end(), [](std::uint8_t v) { return v == 0x5A; }));
+}
+
+TEST(DecodeMjpegTest, ReducedFramesMatchDjpegScaled) {
+  const fs::path fixture = TALVOR_FACE_FIXTURE;
+  const auto jpeg = read_file(fixture);
+  for (unsigned d : {2u, 4u, 8u}) {
+    SCOPED_TRACE(d);
+    const RgbImage want = djpeg_reference(fixture, "-scale 1/" + std::to_string(d));
+    RgbImage got;
+    auto ok = decode_mjpeg_reduced(jpeg, d, got);
+    ASSERT_TRUE(ok.ok()) << ok.error();
+    EXPECT_EQ(got.width, (512 + d - 1) / d);
+    EXPECT_EQ(got.height, (600 + d - 1) / d);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+    EXPECT_TRUE(got.pixels == want.pixels);
+  }
+  RgbImage out;
+  auto bad = decode_mjpeg_reduced(jpeg, 3, out);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().find("1, 2, 4 or 8"), std::string::npos) << bad.error();
+}
+
+TEST(CameraFrameTest, MjpegIsDecodedAsFarAsItIsRead) {
+  std::vector<std::uint8_t> rgb(1280 * 720 * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 31 / 7);
+  const RawFrame raw{PixelFormat::Mjpeg, 1280, 720, 0, test::encode_jpeg(rgb, 1280, 720)};
+  RgbImage whole;
+  ASSERT_TRUE(decode_mjpeg(raw.data, whole).ok());
+
+  CameraFrame frame;
+  ASSERT_TRUE(frame.start(raw).ok());
+  EXPECT_EQ(frame.width(), 1280);
+  EXPECT_EQ(frame.height(), 720);
+  EXPECT_EQ(frame.decode_seconds(), 0.0);
+
+  // The detector's side of 128 fits eight times into 1280.
+  const auto small = frame.reduced(128);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 160);
+  EXPECT_EQ(small->height, 90);
+  EXPECT_EQ(small->rgb.size(), 160u * 90 * 3);
+  EXPECT_EQ(frame.reduced(400)->width, 640);
+  EXPECT_FALSE(frame.reduced(1000));  // only the full frame is that large
+
+  // Two areas of one frame: both hold the frame's pixels.
+  for (const PixelArea area : {PixelArea{600, 300, 700, 380}, PixelArea{10, 20, 50, 60}}) {
+    const auto view = frame.full(area);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->width, 1280);
+    ASSERT_EQ(view->height, 720);
+    ASSERT_EQ(view->rgb.size(), whole.pixels.size());
+  }
+  const auto view = frame.full({0, 0, 0, 0});
+  ASSERT_TRUE(view);
+  for (const auto& [x, y] : {std::pair{600, 300}, {699, 379}, {10, 20}, {49, 59}})
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(view->rgb[(y * 1280 + x) * 3 + k], whole.pixels[(y * 1280 + x) * 3 + k]);
+  EXPECT_GT(frame.decode_seconds(), 0.0);
+  EXPECT_EQ(frame.error(), "");
+
+  // The next frame starts afresh.
+  std::vector<std::uint8_t> grey(1280 * 720 * 3, 200);
+  const RawFrame next{PixelFormat::Mjpeg, 1280, 720, 0, test::encode_jpeg(grey, 1280, 720)};
+  ASSERT_TRUE(frame.start(next).ok());
+  EXPECT_EQ(frame.decode_seconds(), 0.0);
+  const auto again = frame.full({600, 300, 700, 380});
+  ASSERT_TRUE(again);
+  EXPECT_NEAR(again->rgb[(350 * 1280 + 650) * 3], 200, 2);
+}
+
+TEST(CameraFrameTest, OtherFormatsAreConvertedWholeAndBadFramesFail) {
+  const std::vector<std::uint8_t> yuyv = {16, 128, 235, 128, 235, 128, 16, 128};
+  CameraFrame frame;
+  ASSERT_TRUE(frame.start({PixelFormat::Yuyv, 2, 2, 0, yuyv}).ok());
+  EXPECT_EQ(frame.width(), 2);
+  EXPECT_FALSE(frame.reduced(1));
+  const auto view = frame.full({0, 0, 1, 1});
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->rgb.size(), 12u);
+  EXPECT_EQ(view->rgb[3], 255);  // the second pixel, white
+
+  auto bad = frame.start({PixelFormat::Mjpeg, 640, 480, 0, {'n', 'o'}});
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().rfind("libjpeg fatal error: ", 0), 0u) << bad.error();
+  auto short_yuyv = frame.start({PixelFormat::Yuyv, 640, 480, 0, yuyv});
+  ASSERT_FALSE(short_yuyv.ok());
+  EXPECT_NE(short_yuyv.error().find("too short"), std::string::npos);
 }
 
 struct YuvPixel {

@@ -148,6 +148,20 @@ std::vector<float> face_crop_to_tensor(std::span<const uint8_t> rgb, int width, 
   return out;
 }
 
+PixelArea face_crop_area(const FaceRegion& region, int width, int height) {
+  // Sample positions lie within half a side times (|cos| + |sin|) of the
+  // centre, shifted by half a pixel; each reads its pixel and the next one.
+  const float reach = 0.5f * std::abs(region.size) *
+                      (std::abs(std::cos(region.rotation)) + std::abs(std::sin(region.rotation)));
+  const float x = region.center_x - 0.5f, y = region.center_y - 0.5f;
+  if (!std::isfinite(reach) || !std::isfinite(x) || !std::isfinite(y)) return {0, 0, width, height};
+  const auto bound = [](float v, int limit) {
+    return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(limit)));
+  };
+  return {bound(std::floor(x - reach) - 1, width), bound(std::floor(y - reach) - 1, height),
+          bound(std::floor(x + reach) + 3, width), bound(std::floor(y + reach) + 3, height)};
+}
+
 void detector_input(std::span<const uint8_t> rgb, int width, int height, std::span<float> out) {
   const float side = static_cast<float>(std::max(width, height));
   const FaceRegion square{static_cast<float>(width) / 2, static_cast<float>(height) / 2, side, 0};

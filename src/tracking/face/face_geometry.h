@@ -19,6 +19,14 @@ struct FaceRegion {
   float rotation = 0;  // radians
 };
 
+// Columns [x0, x1) and rows [y0, y1) of a frame.
+struct PixelArea {
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = 0;
+  int y1 = 0;
+};
+
 struct FacePoint {
   float x = 0;
   float y = 0;
@@ -47,6 +55,11 @@ void face_crop_to_tensor(std::span<const uint8_t> rgb, int width, int height,
                          const FaceRegion& region, int n, std::span<float> out);
 std::vector<float> face_crop_to_tensor(std::span<const uint8_t> rgb, int width, int height,
                                        const FaceRegion& region, int n);
+
+// The pixels face_crop_to_tensor reads for `region` in a width×height frame
+// (with a pixel to spare on each side); the whole frame for a region that is
+// not finite.
+PixelArea face_crop_area(const FaceRegion& region, int width, int height);
 
 // The detector's input: the square of side max(W, H) centred on the frame,
 // cropped to 128×128 and scaled to [-1, 1]. `out` holds 128·128·3 floats.

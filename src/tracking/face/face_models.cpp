@@ -57,18 +57,32 @@ Result<size_t> landmark_point_count(const OnnxModel& model) {
   return static_cast<size_t>(values / 3);
 }
 
-std::optional<FaceRegion> detect(FaceModels& m, std::span<const uint8_t> rgb, int width,
-                                 int height) {
-  if (!m.detector_model.loaded()) return std::nullopt;
+std::optional<FaceRegion> detect_in(FaceModels& m, const FrameView& view, int width, int height) {
   m.detector_buffer.resize(static_cast<size_t>(kDetectorSize) * kDetectorSize * 3);
-  detector_input(rgb, width, height, m.detector_buffer);
+  detector_input(view.rgb, view.width, view.height, m.detector_buffer);
   const int64_t shape[] = {1, kDetectorSize, kDetectorSize, 3};
   const auto outputs = m.detector_model.run(kDetectorInput, m.detector_buffer, shape);
   if (!outputs) return std::nullopt;
   const auto regressors = outputs->floats(kRegressors);
   const auto scores = outputs->floats(kClassificators);
   if (!regressors || !scores) return std::nullopt;
+  // The box is relative to the frame: the region comes out in full-size pixels.
   return decode_detection(*regressors, *scores, m.anchors, width, height);
+}
+
+// The detector on the whole frame. A frame with a cheap reduced form is first
+// asked there whether a face is in view at all, so a camera without a face
+// never needs a whole decode; when one is, the region comes from the full
+// frame as always.
+std::optional<FaceRegion> detect(FaceModels& m, FaceFrame& frame) {
+  if (!m.detector_model.loaded()) return std::nullopt;
+  const int width = frame.width(), height = frame.height();
+  if (const std::optional<FrameView> small = frame.reduced(kDetectorSize)) {
+    if (!detect_in(m, *small, width, height)) return std::nullopt;
+  }
+  const std::optional<FrameView> view = frame.full({0, 0, width, height});
+  if (!view) return std::nullopt;
+  return detect_in(m, *view, width, height);
 }
 
 // The 52 coefficients, or all 0 when the step cannot run or fails.
@@ -190,24 +204,35 @@ Result<FaceModels> face_models_load() {
 }
 
 FaceResult run_face_models(FaceModels& m, std::span<const uint8_t> rgb, int width, int height) {
-  FaceResult result;
-  if (width <= 0 || height <= 0 || m.landmark_crop <= 0 ||
-      rgb.size() / 3 / static_cast<size_t>(width) < static_cast<size_t>(height)) {
-    return result;
+  if (width <= 0 || height <= 0 || rgb.size() / 3 / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+    return {};
   }
+  RgbFaceFrame frame(rgb, width, height);
+  return run_face_models(m, frame);
+}
+
+FaceResult run_face_models(FaceModels& m, FaceFrame& frame) {
+  FaceResult result;
+  const int width = frame.width(), height = frame.height();
+  if (width <= 0 || height <= 0 || m.landmark_crop <= 0) return result;
 
   FaceRegion region;
   if (m.region_tracked) {
     region = m.region;
   } else {
-    const std::optional<FaceRegion> found = detect(m, rgb, width, height);
+    const std::optional<FaceRegion> found = detect(m, frame);
     if (!found) return result;
     region = *found;
   }
 
+  const std::optional<FrameView> view = frame.full(face_crop_area(region, width, height));
+  if (!view || view->width != width || view->height != height ||
+      view->rgb.size() / 3 / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+    return result;
+  }
   const int n = m.landmark_crop;
   m.landmark_buffer.resize(static_cast<size_t>(n) * static_cast<size_t>(n) * 3);
-  face_crop_to_tensor(rgb, width, height, region, n, m.landmark_buffer);
+  face_crop_to_tensor(view->rgb, width, height, region, n, m.landmark_buffer);
   const int64_t shape[] = {1, n, n, 3};
   const auto outputs = m.landmark_model.run(kLandmarkInput, m.landmark_buffer, shape);
   if (!outputs) return result;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "native/result.h"
+#include "tracking/face/face_frame.h"
 #include "tracking/face/face_geometry.h"
 #include "tracking/face/face_pose.h"
 #include "tracking/face/ort_session.h"
@@ -76,5 +77,10 @@ Result<FaceModels> face_models_load_from(const FaceModelSources& sources,
 // gives a result without landmarks.
 FaceResult run_face_models(FaceModels& models, std::span<const uint8_t> rgb, int width,
                            int height);
+
+// The same on a frame read in parts: the detector on its reduced form, the
+// landmarks on the full-size pixels around the face region. A frame that
+// cannot be decoded gives a result without landmarks.
+FaceResult run_face_models(FaceModels& models, FaceFrame& frame);
 
 }  // namespace talvor

@@ -4,12 +4,17 @@
 
 #include <Eigen/Geometry>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "face_fixture.h"
 #include "face_test_models.h"
+#include "jpeg_encode.h"
 #include "tracking/face/face_models.h"
+#include "tracking/frame_decode.h"
 
 namespace talvor {
 namespace {
@@ -57,6 +62,83 @@ TEST(FaceFixture, FindsTheFaceAndFollowsItWithoutTheDetector) {
     std::printf("%s: score %.3f, facing %.1f deg, translation %.3f %.3f %.3f m\n", c.what,
                 second.score, facing_angle_deg(second.rotation), second.translation[0],
                 second.translation[1], second.translation[2]);
+  }
+}
+
+// Degrees between two rotations.
+double angle_between_deg(const std::array<float, 4>& a, const std::array<float, 4>& b) {
+  const Eigen::Quaterniond qa(a[3], a[0], a[1], a[2]), qb(b[3], b[0], b[1], b[2]);
+  return qa.angularDistance(qb) * 180 / std::numbers::pi;
+}
+
+// A camera frame that notes what the pipeline reads of it.
+class RecordingFrame final : public FaceFrame {
+ public:
+  explicit RecordingFrame(CameraFrame& frame) : frame_(frame) {}
+  int width() const override { return frame_.width(); }
+  int height() const override { return frame_.height(); }
+  std::optional<FrameView> full(const PixelArea& area) override {
+    const bool whole = area.x0 <= 0 && area.y0 <= 0 && area.x1 >= width() && area.y1 >= height();
+    reads.push_back(whole ? "whole" : "part");
+    return frame_.full(area);
+  }
+  std::optional<FrameView> reduced(int min_side) override {
+    reads.push_back("reduced");
+    return frame_.reduced(min_side);
+  }
+  std::vector<std::string> reads;
+
+ private:
+  CameraFrame& frame_;
+};
+
+using Reads = std::vector<std::string>;
+
+// The capture thread decodes an MJPEG frame only in part: a reduced frame
+// tells the detector whether a face is there, the region then comes from the
+// whole frame, and a followed face needs only the area around it. The pose
+// must be what the whole decoded frame gives, frame after frame.
+TEST(FaceFixture, AFrameDecodedInPartGivesThePoseOfTheWholeFrame) {
+  const auto photo = test::decode_jpeg_file(TALVOR_FACE_FIXTURE);
+  ASSERT_TRUE(photo) << TALVOR_FACE_FIXTURE;
+  for (const auto& [w, h] : {std::pair{1280, 720}, {640, 480}}) {
+    SCOPED_TRACE(::testing::Message() << w << "x" << h);
+    const test::RgbImage image = test::letterbox(*photo, w, h);
+    const RawFrame raw{PixelFormat::Mjpeg, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 0,
+                       test::encode_jpeg(image.rgb, w, h, 85)};
+    RgbImage whole;
+    ASSERT_TRUE(decode_mjpeg(raw.data, whole).ok());
+
+    auto loaded_whole = face_models_load();
+    auto loaded_part = face_models_load();
+    ASSERT_TRUE(loaded_whole && loaded_part);
+    CameraFrame frame;
+    double worst = 0, worst_move = 0;
+    for (int i = 0; i < 6; ++i) {
+      const FaceResult want = run_face_models(*loaded_whole, whole.pixels, w, h);
+      ASSERT_TRUE(frame.start(raw).ok());
+      RecordingFrame recording(frame);
+      const FaceResult got = run_face_models(*loaded_part, recording);
+      EXPECT_EQ(frame.error(), "");
+      const Reads expected = i == 0 ? Reads{"reduced", "whole", "part"} : Reads{"part"};
+      EXPECT_EQ(recording.reads, expected) << "frame " << i;
+      ASSERT_TRUE(want.landmarks);
+      ASSERT_TRUE(got.landmarks) << "frame " << i;
+      worst = std::max(worst, angle_between_deg(got.rotation, want.rotation));
+      for (int k = 0; k < 3; ++k)
+        worst_move = std::max(worst_move, static_cast<double>(std::abs(got.translation[k] - want.translation[k])));
+    }
+    EXPECT_LE(worst, 0.2);
+    std::printf("%dx%d: largest pose difference %.4f deg, %.2f mm\n", w, h, worst, worst_move * 1000);
+
+    // Without a face the reduced frame is all that is decoded.
+    const RawFrame grey{PixelFormat::Mjpeg, raw.width, raw.height, 0,
+                        test::encode_jpeg(std::vector<std::uint8_t>(image.rgb.size(), 128), w, h, 85)};
+    loaded_part->region_tracked = false;
+    ASSERT_TRUE(frame.start(grey).ok());
+    RecordingFrame recording(frame);
+    EXPECT_FALSE(run_face_models(*loaded_part, recording).landmarks);
+    EXPECT_EQ(recording.reads, Reads{"reduced"});
   }
 }
 

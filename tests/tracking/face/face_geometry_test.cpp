@@ -108,6 +108,41 @@ TEST(FaceCrop, RegionsOffTheFrameOrUnusableGiveZeros) {
   for (float v : t) ASSERT_EQ(v, 0.0f);
 }
 
+// Only the pixels face_crop_area names reach the crop: a frame garbled
+// everywhere else crops the same.
+TEST(FaceCropArea, HoldsEveryPixelTheCropReads) {
+  constexpr int kW = 160, kH = 120;
+  std::vector<uint8_t> frame(kW * kH * 3);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7 + i / 5);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const FaceRegion regions[] = {
+      {80, 60, 40, 0},        {80.5f, 60.25f, 40, 0.3f}, {33.7f, 90.1f, 57.3f, -2.5f}, {80, 60, 50, kPi / 4},
+      {5, 5, 30, 1.0f},       {150, 115, 60, -0.7f},     {80, 60, 3, 0.1f},            {80, 60, 400, 0.2f},
+      {-30, 60, 40, 0},       {80, 60, -40, 0.4f},       {nan, 60, 40, 0},             {80, 60, 40, nan},
+  };
+  for (const FaceRegion& r : regions) {
+    SCOPED_TRACE(::testing::Message() << r.center_x << ", " << r.center_y << " size " << r.size << " angle "
+                                      << r.rotation);
+    const PixelArea a = face_crop_area(r, kW, kH);
+    EXPECT_LE(0, a.x0);
+    EXPECT_LE(a.x1, kW);
+    EXPECT_LE(0, a.y0);
+    EXPECT_LE(a.y1, kH);
+    std::vector<uint8_t> garbled = frame;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (x < a.x0 || x >= a.x1 || y < a.y0 || y >= a.y1)
+          for (int k = 0; k < 3; ++k) garbled[(y * kW + x) * 3 + k] ^= 0xFF;
+    for (int n : {16, 64}) {
+      EXPECT_EQ(face_crop_to_tensor(garbled, kW, kH, r, n), face_crop_to_tensor(frame, kW, kH, r, n)) << n;
+    }
+  }
+  // A small region asks for a small part of the frame.
+  const PixelArea a = face_crop_area({80, 60, 20, 0}, kW, kH);
+  EXPECT_LE(a.x1 - a.x0, 24);
+  EXPECT_LE(a.y1 - a.y0, 24);
+}
+
 TEST(DetectorInput, Letterboxes1280x720WithMinusOneBands) {
   const int w = 1280, h = 720;
   const std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 255);
