@@ -41,4 +41,10 @@ QtObject {
     readonly property color updateProblem: "#FFFF8A80"
     readonly property color updateTrack: "#26FFFFFF"
     readonly property color updateButton: "#1AFFFFFF"
+
+    // The application menu.
+    readonly property color menuPanel: "#EE2C2C2E"
+    readonly property color menuShadow: "#A0000000"
+    readonly property color menuRowHovered: "#1AFFFFFF"
+    readonly property color divider: "#FF38383A"
 }
