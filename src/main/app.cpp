@@ -160,7 +160,7 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   ctx.store->reference_tuning = tuning_from_ui(state);
   shell->window->set_store(ctx.store);
 
-  // 12. The preset, shortcut and command lists.
+  // 12. Fill the preset, shortcut and command lists.
 
   // 13. The controller-button worker.
   if (!ctx.demo) {
@@ -170,7 +170,11 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
     shell->controller = std::move(worker.value());
   }
 
-  // 14. Handlers, rows 1 to 15.
+  // 14. Handlers: aircraft_changed, intervention_step, intervention_reset,
+  // shortcut_capture_start, shortcut_key_pressed, controller_enabled_toggled,
+  // command_filter_selected, controller_learn, controller_learn_cancel,
+  // controller_unassign, controller_clear_all, command_search_edited,
+  // settings_save, view_button_assign, view_button_clear.
 
   // 15.
   state.set_platform_windows(true);
@@ -180,7 +184,7 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   ctx.camera_list_first = std::make_shared<std::atomic<bool>>(false);
   camera_list_thread(ctx.cameras, ctx.camera_list_first, camera_list_sink(ctx));
 
-  // 17. Handlers, rows 16 to 18.
+  // 17. Handlers: refresh_cameras, home_refresh_camera, open_camera_privacy_settings.
 
   // 18. The camera-list refresh thread.
   if (!ctx.demo) {
@@ -188,12 +192,12 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
                                platform.camera_refresh);
   }
 
-  // 19. Handlers, rows 19 and 20.
+  // 19. Handlers: camera_chosen, camera_picker_dismissed.
 
   // 20. The TrackIR registration.
   state.set_trackir_registered(trackir_provider_is_registered(*ctx.registry, ctx.program_folder));
 
-  // 21. Handlers, rows 21 and 22.
+  // 21. Handlers: trackir_register, trackir_restore (one body, with true and false).
 
   // 22. Demo words.
   if (demo) demo_words_apply(state, *demo);
@@ -209,14 +213,22 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
     state.set_sim_connected(demo_sim_connected(*demo));
   }
 
-  // 24. Handler, row 23.
+  // 24. Handler: settings_changed.
+
+  // 25, 26. The service client; in normal mode the pending crash reports.
 
   // 27. The version text.
   state.set_app_version_text(QString::fromStdString(app_version_text()));
 
-  // 29. Handlers, rows 27 to 38.
+  // 28. Normal mode: the update check, its scheduler and handlers (update_check,
+  // update_install_pressed, update_later).
 
-  // 30. The saved-view handlers (row 39).
+  // 29. Handlers: factory_preset_select, custom_preset_select, preset_create,
+  // custom_preset_overwrite, custom_preset_remove, start_pause_toggle,
+  // tracking_stop, tracking_recenter, tracking_rebase, glance_toggle,
+  // xplane_reconnect, open_link.
+
+  // 30. The eleven saved-view handlers.
   shell->camera_panel = camera_panel_wire_callbacks(
       ctx.port, sim_link_access(ctx.sim),
       [tracker = ctx.tracker](TrackerCommand command) {
@@ -224,7 +236,7 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
       },
       ctx.post, ctx.config_folder);
 
-  // 31. Handlers, rows 40 and 41.
+  // 31. Handlers: dial_hint_seen, xcamera_hint_dismissed.
 
   return shell;
 }
