@@ -21,14 +21,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "client/utf8.h"
+
 namespace talvor {
 
 // ---- text --------------------------------------------------------------------
 
-bool utf8_valid(std::string_view text);
-// The text with every ill-formed byte sequence (each maximal bad part) replaced
-// by U+FFFD, so that what is written always reads back.
-std::string utf8_repaired(std::string_view text);
+// utf8_valid and utf8_repaired: client/utf8.h.
 
 // ---- writing -------------------------------------------------------------------
 

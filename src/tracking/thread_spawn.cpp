@@ -1,9 +1,9 @@
 #include "tracking/thread_spawn.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <system_error>
 #include <thread>
+
+#include "crash/crash_hook.h"
 
 namespace talvor {
 
@@ -11,8 +11,7 @@ void spawn_detached(std::function<void()> body) {
   try {
     std::thread(std::move(body)).detach();
   } catch (const std::system_error&) {
-    std::fputs("failed to spawn thread\n", stderr);
-    std::abort();
+    fatal_error("failed to spawn thread");
   }
 }
 

@@ -4,7 +4,7 @@
 namespace talvor {
 
 // Starts `body` on a plain detached thread. A thread that cannot be created
-// ends the program with "failed to spawn thread".
+// is a fatal error, "failed to spawn thread" (a crash report, then abort).
 void spawn_detached(std::function<void()> body);
 
 }  // namespace talvor

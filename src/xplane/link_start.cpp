@@ -1,9 +1,9 @@
 #include "xplane/link_start.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <system_error>
 #include <thread>
 
+#include "crash/crash_hook.h"
 #include "xplane/beacon.h"
 #include "xplane/pollers.h"
 
@@ -13,8 +13,7 @@ void xplane_spawn_detached(std::function<void()> body) {
   try {
     std::thread(std::move(body)).detach();
   } catch (const std::system_error&) {
-    std::fprintf(stderr, "failed to spawn thread\n");
-    std::abort();
+    fatal_error("failed to spawn thread");
   }
 }
 

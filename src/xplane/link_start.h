@@ -8,8 +8,8 @@
 
 namespace talvor {
 
-// Starts one detached thread; a thread that cannot be made ends the program
-// with "failed to spawn thread".
+// Starts one detached thread; a thread that cannot be made is a fatal error,
+// "failed to spawn thread" (a crash report, then abort).
 void xplane_spawn_detached(std::function<void()> body);
 
 void udp_thread_spawn(std::shared_ptr<LockedCell<std::optional<BeaconInfo>>> beacon);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,91 @@ TEST_F(CrashMarkersTest, UnwritableFolderGivesAnEmptyGuardAndNoFailure) {
   auto marker = crash_marker_begin("listing cameras");
   EXPECT_FALSE(marker.path().has_value());
   marker.release();
+}
+
+TEST_F(CrashMarkersTest, TheFolderGetterGivesWhatWasSet) {
+  EXPECT_EQ(crash_markers_folder(), folder_);
+}
+
+// Markers left by a dead process, as the next start finds them.
+class CrashMarkersCollectTest : public CrashMarkersTest {
+ protected:
+  void plant(const std::string& name, const std::string& text) const {
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / name, std::ios::binary) << text;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& p : files()) out.push_back(p.filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static std::string report(const std::string& step, const std::string& seconds = "1700000000") {
+    return "app: talvor-desktop\nversion: 1.0.0\nos: windows x86_64\ntime: " + seconds +
+           "\npanic: the app was killed while: " + step +
+           "\nat: native crash without a panic report of the app's own, found at the next launch\n";
+  }
+  static std::int64_t fixed() { return 1700000000; }
+};
+
+TEST_F(CrashMarkersCollectTest, EachMarkerBecomesANativeReportAndIsDeleted) {
+  plant("in-progress-4242-0.txt", "  listing cameras\n");
+  plant("in-progress-99-7.txt", "");
+  crash_markers_collect(fixed);
+  EXPECT_EQ(names(), (std::vector<std::string>{"crash-1700000000-native-1.log", "crash-1700000000-native.log"}));
+  std::vector<std::string> texts = {read(folder_ / "crash-1700000000-native.log"),
+                                    read(folder_ / "crash-1700000000-native-1.log")};
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{report(""), report("listing cameras")}));
+}
+
+TEST_F(CrashMarkersCollectTest, OnlyExactMarkerNamesAreCollected) {
+  const std::vector<std::string> others = {"in-progress-1-0.log", "In-Progress-1-0.txt", "in-progress-1-0.TXT",
+                                           "crash-5.log", "in-progress-1-0.txt.bak", "progress-1-0.txt"};
+  for (const auto& n : others) plant(n, "opening camera Desk Cam");
+  plant("in-progress-.txt", "opening camera 3 for a preview");
+  plant("in-progress-2-1.txt", "\xff\xfe not text");  // read as an empty step
+  crash_markers_collect(fixed);
+  auto expected = others;
+  expected.push_back("crash-1700000000-native.log");
+  expected.push_back("crash-1700000000-native-1.log");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected);
+  std::vector<std::string> texts = {read(folder_ / "crash-1700000000-native.log"),
+                                    read(folder_ / "crash-1700000000-native-1.log")};
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{report(""), report("opening camera 3 for a preview")}));
+  EXPECT_EQ(read(folder_ / "crash-5.log"), "opening camera Desk Cam");
+}
+
+TEST_F(CrashMarkersCollectTest, NamesAreTakenAfterExistingReportsOfTheSameSecond) {
+  plant("crash-1700000000-native.log", "older");
+  plant("crash-1700000000-native-1.log", "older");
+  plant("in-progress-1-0.txt", "loading the face model");
+  crash_markers_collect(fixed);
+  EXPECT_EQ(read(folder_ / "crash-1700000000-native-2.log"), report("loading the face model"));
+  EXPECT_EQ(read(folder_ / "crash-1700000000-native.log"), "older");
+}
+
+TEST_F(CrashMarkersCollectTest, AMarkerWhoseReportCannotBeWrittenIsDeletedAllTheSame) {
+  // A folder path so long that the marker's path fits the system's limit and
+  // the report's longer name does not.
+  fs::path deep = root_;
+  while (deep.string().size() < 3800) deep /= std::string(200, 'd');
+  const std::size_t length = 4070;  // marker path 4090 bytes, report path 4098
+  deep /= std::string(length - deep.string().size() - 1, 'e');
+  ASSERT_EQ(deep.string().size(), length);
+  fs::create_directories(deep);
+  crash_markers_set_folder(deep);
+  std::ofstream(deep / "in-progress-1-0.txt") << "listing cameras";
+  ASSERT_TRUE(fs::exists(deep / "in-progress-1-0.txt"));
+  crash_markers_collect(fixed);
+  EXPECT_TRUE(fs::is_empty(deep));
+}
+
+TEST_F(CrashMarkersCollectTest, AMissingFolderOrNoneSetIsQuietlySkipped) {
+  crash_markers_collect(fixed);  // folder_ does not exist
+  EXPECT_FALSE(fs::exists(folder_));
 }
 
 TEST_F(CrashMarkersTest, DeletedMarkerFileIsIgnoredOnRelease) {

@@ -231,8 +231,6 @@ void FakeXPlane::Impl::delay_reply() {
   if (delay.count() > 0) stop_cv.wait_for(lock, delay, [&] { return stopping.load(); });
 }
 
-void FakeXPlane::sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 FakeXPlane::FakeXPlane(FakeXPlaneOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->opt = std::move(options);
   impl_->capabilities = R"({"api":{"versions":["v1","v2"]},"x-plane":{"version":"12.1.4"}})";

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "wait_until.h"
+
 namespace talvor::test {
 
 struct FakeXPlaneOptions {
@@ -150,18 +152,12 @@ class FakeXPlane {
   // Waits (up to `deadline`) until `pred` holds on this fake; true when it did.
   template <class Pred>
   bool wait_for(Pred pred, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const {
-    auto until = std::chrono::steady_clock::now() + deadline;
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() >= until) return false;
-      sleep_ms(5);
-    }
-    return true;
+    return wait_until(pred, deadline);
   }
 
   struct Impl;
 
  private:
-  static void sleep_ms(int ms);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -27,6 +27,8 @@ class MarkerFolder {
   MarkerFolder(const MarkerFolder&) = delete;
   MarkerFolder& operator=(const MarkerFolder&) = delete;
 
+  const std::filesystem::path& dir() const { return dir_; }
+
   std::vector<std::string> markers() const {
     std::vector<std::string> out;
     std::error_code ec;

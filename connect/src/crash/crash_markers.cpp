@@ -1,5 +1,8 @@
 #include "crash/crash_markers.h"
 
+#include "client/utf8.h"
+#include "crash/crash_files.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace talvor {
 
@@ -17,12 +21,12 @@ std::mutex g_folder_mu;
 std::optional<std::filesystem::path> g_folder;
 std::atomic<std::uint32_t> g_counter{0};
 
-std::optional<std::filesystem::path> folder() {
+}  // namespace
+
+std::optional<std::filesystem::path> crash_markers_folder() {
   std::lock_guard lk(g_folder_mu);
   return g_folder;
 }
-
-}  // namespace
 
 void crash_markers_set_folder(std::filesystem::path path) {
   std::lock_guard lk(g_folder_mu);
@@ -47,7 +51,7 @@ void CrashMarker::release() noexcept {
 }
 
 CrashMarker crash_marker_begin(std::string_view step) {
-  const auto dir = folder();
+  const auto dir = crash_markers_folder();
   if (!dir) return {};
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);  // a failure shows when writing
@@ -62,6 +66,37 @@ CrashMarker crash_marker_begin(std::string_view step) {
     return {};
   }
   return CrashMarker(std::move(path));
+}
+
+std::string crash_native_report_text(std::string_view step, std::int64_t seconds) {
+  std::string t = "app: talvor-desktop\nversion: 1.0.0\nos: windows x86_64\n";
+  t += "time: " + std::to_string(seconds < 0 ? 0 : seconds) + "\n";
+  t += "panic: the app was killed while: " + std::string(utf8_trim(step)) + "\n";
+  t += "at: native crash without a panic report of the app's own, found at the next launch\n";
+  return t;
+}
+
+void crash_markers_collect(const std::function<std::int64_t()>& clock) {
+  const auto dir = crash_markers_folder();
+  if (!dir) return;
+  const auto now = clock ? clock : std::function<std::int64_t()>(crash_clock_now);
+  // Names first: the loop adds reports to the folder it reads.
+  std::vector<std::filesystem::path> markers;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(*dir, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (utf8_valid(name) && name.size() >= 12 && name.starts_with("in-progress-") && name.ends_with(".txt"))
+      markers.push_back(it->path());
+  }
+  for (const auto& marker : markers) {
+    std::string step = crash_file_read(marker).value_or("");
+    if (!utf8_valid(step)) step.clear();
+    const std::int64_t seconds = now();
+    const auto report = crash_log_free_name(*dir, [&] { return "crash-" + std::to_string(seconds) + "-native"; });
+    crash_file_write(report, crash_native_report_text(step, seconds), false);
+    ::unlink(marker.c_str());
+  }
 }
 
 }  // namespace talvor

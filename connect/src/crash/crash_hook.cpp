@@ -1,0 +1,77 @@
+#include "crash/crash_hook.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string>
+
+namespace talvor {
+
+namespace {
+
+// Installed configurations are never freed: a faulting thread may still be
+// reading one while another call installs the next.
+std::atomic<const CrashReportConfig*> g_config{nullptr};
+std::terminate_handler g_previous = nullptr;
+std::mutex g_install_mu;
+// A fault inside the hook itself goes straight to the ordinary course.
+thread_local bool t_in_hook = false;
+
+void report(const CrashFault& fault) {
+  if (t_in_hook) return;
+  t_in_hook = true;
+  if (const CrashReportConfig* config = g_config.load()) crash_report_on_panic(*config, fault);
+}
+
+CrashFault fault_of_current_exception() {
+  CrashFault fault;  // the source location of an exception is not known
+  const std::exception_ptr e = std::current_exception();
+  if (!e) {
+    fault.message = "terminate called without an active exception";
+    return fault;
+  }
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    fault.message = x.what();
+  } catch (const std::string& s) {
+    fault.message = s;
+  } catch (const char* s) {
+    fault.message = s ? std::string(s) : std::string();
+  } catch (...) {
+  }
+  return fault;
+}
+
+[[noreturn]] void on_terminate() {
+  if (!t_in_hook) report(fault_of_current_exception());
+  if (g_previous) g_previous();
+  std::abort();
+}
+
+}  // namespace
+
+void crash_hook_install(CrashReportConfig config) {
+  std::lock_guard lock(g_install_mu);
+  g_config.store(new CrashReportConfig(std::move(config)));
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    g_previous = std::set_terminate(on_terminate);
+  }
+}
+
+void fatal_error(std::string_view message, SourceLocation where) {
+  try {
+    report(CrashFault{std::string(message), where.file_name(), where.line(), where.column()});
+  } catch (...) {
+  }
+  std::fprintf(stderr, "%.*s\n  at %s:%u:%u\n", static_cast<int>(message.size()), message.data(), where.file_name(),
+               static_cast<unsigned>(where.line()), static_cast<unsigned>(where.column()));
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace talvor
