@@ -174,6 +174,15 @@ TEST_F(CrashHookTest, AFatalErrorGivesItsMessageAndItsOwnSourceLine) {
   EXPECT_NE(text.find(at), std::string::npos) << text;
 }
 
+TEST_F(CrashHookTest, ACrashFolderThatIsAFileStillLetsTheRuntimeReportTheFault) {
+  std::ofstream(root_ / "crashes") << "a file";
+  const ChildRun r = run({"throw-main", dir_.string(), "send", "60000"});
+  EXPECT_TRUE(aborted(r)) << r.output;
+  EXPECT_NE(r.output.find("boom from the test program"), std::string::npos) << r.output;
+  EXPECT_EQ(read(root_ / "crashes"), "a file");
+  EXPECT_EQ(fake_.request_count(), 0u);
+}
+
 TEST_F(CrashHookTest, AHangingServiceDelaysTheEndOnlyByTheWait) {
   FakeServiceReply hang;
   hang.stall = true;

@@ -14,15 +14,21 @@ namespace {
 // Installed configurations are never freed: a faulting thread may still be
 // reading one while another call installs the next.
 std::atomic<const CrashReportConfig*> g_config{nullptr};
-std::terminate_handler g_previous = nullptr;
+std::atomic<std::terminate_handler> g_previous{nullptr};
 std::mutex g_install_mu;
 // A fault inside the hook itself goes straight to the ordinary course.
 thread_local bool t_in_hook = false;
 
-void report(const CrashFault& fault) {
+// Runs the installed hook once per thread with the fault `make_fault` gives.
+template <class MakeFault>
+void report(MakeFault make_fault) {
   if (t_in_hook) return;
   t_in_hook = true;
-  if (const CrashReportConfig* config = g_config.load()) crash_report_on_panic(*config, fault);
+  try {
+    if (const CrashReportConfig* config = g_config.load()) crash_report_on_panic(*config, make_fault());
+  } catch (...) {
+    // No memory left to describe the fault: the ordinary course still reports it.
+  }
 }
 
 CrashFault fault_of_current_exception() {
@@ -46,8 +52,8 @@ CrashFault fault_of_current_exception() {
 }
 
 [[noreturn]] void on_terminate() {
-  if (!t_in_hook) report(fault_of_current_exception());
-  if (g_previous) g_previous();
+  report(fault_of_current_exception);
+  if (const std::terminate_handler previous = g_previous.load()) previous();
   std::abort();
 }
 
@@ -59,15 +65,12 @@ void crash_hook_install(CrashReportConfig config) {
   static bool installed = false;
   if (!installed) {
     installed = true;
-    g_previous = std::set_terminate(on_terminate);
+    g_previous.store(std::set_terminate(on_terminate));
   }
 }
 
 void fatal_error(std::string_view message, SourceLocation where) {
-  try {
-    report(CrashFault{std::string(message), where.file_name(), where.line(), where.column()});
-  } catch (...) {
-  }
+  report([&] { return CrashFault{std::string(message), where.file_name(), where.line(), where.column()}; });
   std::fprintf(stderr, "%.*s\n  at %s:%u:%u\n", static_cast<int>(message.size()), message.data(), where.file_name(),
                static_cast<unsigned>(where.line()), static_cast<unsigned>(where.column()));
   std::fflush(stderr);
