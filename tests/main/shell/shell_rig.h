@@ -62,7 +62,8 @@ class ShellRig {
     p.registry = registry;
     p.program_folder = config_.path();
     p.probe = probe;
-    p.read_env = [this](const char* name) -> std::optional<std::string> {
+    // A copy: the tracker thread outlives the rig and keeps asking.
+    p.read_env = [env = env](const char* name) -> std::optional<std::string> {
       auto it = env.find(name);
       if (it == env.end()) return std::nullopt;
       return it->second;
