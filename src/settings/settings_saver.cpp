@@ -125,13 +125,16 @@ namespace {
 
 // A settings file that does not load would otherwise be lost with every
 // preset and shortcut in it at the next save: keep it beside the new one.
+// Copied, so the file is never missing for a moment (a reader would take a
+// missing file for the defaults); moved only when it cannot be copied.
 void keep_unreadable(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;
   if (read_settings_file(file).ok()) return;
   std::filesystem::path bad = file;
   bad += ".bad";
-  std::filesystem::rename(file, bad, ec);
+  std::filesystem::copy_file(file, bad, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) std::filesystem::rename(file, bad, ec);
   if (ec) {
     std::fprintf(stderr, "[settings] %s could not be read and could not be kept as %s: %s\n",
                  file.string().c_str(), bad.string().c_str(), ec.message().c_str());
