@@ -18,8 +18,11 @@
 #include "main/camera_results.h"
 #include "main/exit_signals.h"
 #include "main/link_config.h"
+#include "main/presets.h"
+#include "main/settings_commit.h"
 #include "main/startup_lists.h"
 #include "main/tracker_spawn.h"
+#include "main/tracking_callbacks.h"
 #include "main/ui_post.h"
 #include "main/ui_settings.h"
 #include "main/worker_results.h"
@@ -158,9 +161,11 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   ctx.store->sensitivities = saved.sensitivities;
   ctx.store->hotkeys = std::move(hotkeys);
   ctx.store->reference_tuning = tuning_from_ui(state);
+  ctx.store->send_crash_reports = saved.send_crash_reports;
   shell->window->set_store(ctx.store);
 
   // 12. Fill the preset, shortcut and command lists.
+  custom_presets_model_refresh(*ctx.store, state);
 
   // 13. The controller-button worker.
   if (!ctx.demo) {
@@ -175,6 +180,9 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   // command_filter_selected, controller_learn, controller_learn_cancel,
   // controller_unassign, controller_clear_all, command_search_edited,
   // settings_save, view_button_assign, view_button_clear.
+  install_aircraft_changed(state, ctx);
+  install_intervention_handlers(state, ctx);
+  install_settings_save(state, ctx);
 
   // 15.
   state.set_platform_windows(true);
@@ -185,6 +193,7 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   camera_list_thread(ctx.cameras, ctx.camera_list_first, camera_list_sink(ctx));
 
   // 17. Handlers: refresh_cameras, home_refresh_camera, open_camera_privacy_settings.
+  install_home_refresh_camera(state, ctx);
 
   // 18. The camera-list refresh thread.
   if (!ctx.demo) {
@@ -214,6 +223,7 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   }
 
   // 24. Handler: settings_changed.
+  install_settings_changed(state, ctx);
 
   // 25, 26. The service client; in normal mode the pending crash reports.
 
@@ -227,6 +237,8 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   // custom_preset_overwrite, custom_preset_remove, start_pause_toggle,
   // tracking_stop, tracking_recenter, tracking_rebase, glance_toggle,
   // xplane_reconnect, open_link.
+  install_preset_handlers(state, ctx);
+  install_tracking_handlers(state, ctx);
 
   // 30. The eleven saved-view handlers.
   shell->camera_panel = camera_panel_wire_callbacks(
@@ -237,6 +249,7 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
       ctx.post, ctx.config_folder);
 
   // 31. Handlers: dial_hint_seen, xcamera_hint_dismissed.
+  install_hint_handlers(state, ctx);
 
   return shell;
 }

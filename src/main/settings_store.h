@@ -31,6 +31,9 @@ struct SettingsStore {
   std::string current_aircraft;
   std::mutex hotkeys_lock;
   std::vector<HotkeyBinding> hotkeys;  // one per shortcut slot, in slot order
+  // send_crash_reports as settings.json last held it, for a commit that
+  // finds the file unreadable. UI thread only.
+  bool send_crash_reports = true;
 
   // Queues a snapshot for the saver; dropped without a word once it has ended.
   void save(Saved snapshot) const { (void)saver.send(std::move(snapshot)); }
