@@ -107,7 +107,9 @@ std::vector<JpegCase> jpeg_cases() {
   return {{"photo", read_file(TALVOR_FACE_FIXTURE)},
           {"4:2:0", test::encode_jpeg(rgb, w, h, 90, 2, 2)},
           {"4:2:2", test::encode_jpeg(rgb, w, h, 90, 2, 1)},
-          {"4:4:4", test::encode_jpeg(rgb, w, h, 90, 1, 1)}};
+          {"4:4:4", test::encode_jpeg(rgb, w, h, 90, 1, 1)},
+          {"4:1:1", test::encode_jpeg(rgb, w, h, 90, 4, 1)},
+          {"4:4:0", test::encode_jpeg(rgb, w, h, 90, 1, 2)}};
 }
 
 TEST(DecodeMjpegTest, AnAreaDecodesAsTheWholeFrameInsideIt) {
