@@ -17,8 +17,11 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "ui/app_list_model.h"
 #include "ui/app_state_rows.h"
@@ -28,6 +31,19 @@ class QJSEngine;
 class QQmlEngine;
 
 namespace talvor {
+
+// A write is skipped only when it changes nothing: floats compare by their
+// bits, so -0.0 replaces +0.0 and a value read back from settings stays exact.
+template <class T>
+bool app_state_same(const T& a, const T& b) {
+  if constexpr (std::is_same_v<T, float>) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  } else {
+    return a == b;
+  }
+}
 
 template <class Row>
 struct ListModelFor {
@@ -53,7 +69,7 @@ using ListModelOf = typename ListModelFor<Row>::type;
  public:                                               \
   type name() const { return name##_; }                \
   void set_##name(type value) {                        \
-    if (name##_ == value) return;                      \
+    if (app_state_same(name##_, value)) return;        \
     name##_ = std::move(value);                        \
     emit name##Changed();                              \
   }                                                    \

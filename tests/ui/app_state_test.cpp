@@ -13,6 +13,7 @@
 #include <QQuickImageProvider>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -215,6 +216,20 @@ TEST(AppStateEngine, QmlSeesTheInstanceTheSetUpReturnedAndWritesFloatsExactly) {
   QQmlEngine other;
   EXPECT_NE(&setup_engine(other), &state);
   EXPECT_EQ(setup_engine(other).preset_name(), QStringLiteral("Default"));
+}
+
+TEST(AppStateEngine, AFloatWriteKeepsTheSignOfZeroAndSignalsIt) {
+  QQmlEngine engine;
+  AppState& state = setup_engine(engine);
+  int changes = 0;
+  QObject::connect(&state, &AppState::sens_yawChanged, [&] { ++changes; });
+  state.set_sens_yaw(0.0f);
+  state.set_sens_yaw(-0.0f);
+  EXPECT_TRUE(std::signbit(state.sens_yaw()));
+  state.set_sens_yaw(-0.0f);  // the same bits: no signal
+  state.set_sens_yaw(0.0f);
+  EXPECT_FALSE(std::signbit(state.sens_yaw()));
+  EXPECT_EQ(changes, 3);
 }
 
 TEST(AppStateEngine, CallbacksRunTheOneInstalledHandlerWithTheirArguments) {
