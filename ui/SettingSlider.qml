@@ -3,8 +3,8 @@ import QtQuick
 // The settings pages' horizontal slider: a 4 px track, an accent fill up to the
 // value and a round 22 px handle. A press sets the value from the pointer and
 // every move while pressed sets it again (also outside the slider). Users link
-// `value` with a Binding and write it back in onValueChanged, which runs before
-// `changed`. Values are single precision, like the settings they mirror.
+// `value` with a Binding and write the setting in their `changed` handler.
+// Values are single precision, like the settings they mirror.
 Item {
     id: root
     property real minimum: 0

@@ -26,6 +26,8 @@ QtObject {
     readonly property color sliderTrack: "#33FFFFFF"
     readonly property color sliderHandle: "#FFFFFFFF"
     readonly property color sliderHandleShadow: "#66000000"
+    readonly property color card: "#FF1C1C1E"
+    readonly property color warning: "#FFFFD60A"
     readonly property color tabSelected: "#1AFFFFFF"
     readonly property color tabHovered: "#0DFFFFFF"
 

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 // The on/off row of the settings pages: a label at the left, a 51 x 31 pill
 // switch at the right. Only the track reacts to the pointer. Users link
 // `checked` to their flag with a Binding (it survives the switch's own writes)
-// and write it back in onCheckedChanged, which runs before `toggled`.
+// and write the flag in their `toggled` handler.
 Item {
     id: root
     property string text: ""
