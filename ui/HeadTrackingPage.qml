@@ -70,7 +70,7 @@ Item {
                 Layout.fillWidth: true
 
                 SectionCard {
-                    objectName: "advancedSettingsCard"
+                    objectName: "advancedCard"
                     ToggleSwitch {
                         id: advancedToggle
                         objectName: "AdvancedSettingsToggle"

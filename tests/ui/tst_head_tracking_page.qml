@@ -520,7 +520,7 @@ Item {
                 // The card holds its rows in a column.
                 compare(leftIn(item, item.parent.parent), 14, name)
             }
-            compare(topIn(part("AdvancedSettingsToggle"), part("advancedSettingsCard")), 14)
+            compare(topIn(part("AdvancedSettingsToggle"), part("advancedCard")), 14)
             // Switch tracks at the rows' right ends.
             compare(findChild(toggle, "track").x, data.row - 51)
 
