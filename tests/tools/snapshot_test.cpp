@@ -148,7 +148,8 @@ TEST_F(SnapshotToolTest, BadValuesFailClearlyAndPrintNothing) {
   }
   for (const std::string args : {"", "--bogus x", "--set", "--set novalue --print sens_yaw",
                                  "--size 10 --out x.png", "--component AppWindow",
-                                 "--component A --file b.qml --out x.png"}) {
+                                 "--component A --file b.qml --out x.png",
+                                 "--clock soon --print sens_yaw", "--clock -1 --print sens_yaw"}) {
     EXPECT_EQ(print(args).status, 2) << args;
   }
 }
@@ -192,6 +193,47 @@ TEST_F(SnapshotRenderTest, AFileOutsideTheModuleShowsTheStateAndRootPropertiesGi
   EXPECT_EQ(image.size(), QSize(64, 30));
   EXPECT_EQ(image.pixelColor(40, 20), QColor(0, 255, 0));
   EXPECT_EQ(image.pixelColor(4, 4), QColor(0, 0, 255));
+}
+
+TEST_F(SnapshotRenderTest, TheClockStopsWhereToldAndASizelessComponentFillsTheWindow) {
+  // Green only if the clock holds the instant given; the root has no size.
+  const std::string clock = write("clock.qml", R"(
+    import QtQuick
+    import Talvor
+    Item {
+      Rectangle {
+        anchors.fill: parent
+        color: AnimationClock.frozen && AnimationClock.seconds === 2.5 ? "#00ff00" : "#ff0000"
+      }
+    })");
+  const std::string out = (dir_ / "clock.png").string();
+  Outcome r = render("--file '" + clock + "' --size 50x40 --clock 2.5 --wait 300 --out '" + out + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  QImage image(QString::fromStdString(out));
+  ASSERT_EQ(image.size(), QSize(50, 40));
+  EXPECT_EQ(image.pixelColor(1, 1), QColor(0, 255, 0));
+  EXPECT_EQ(image.pixelColor(48, 38), QColor(0, 255, 0));
+
+  // Without --clock it runs.
+  r = render("--file '" + clock + "' --size 50x40 --wait 300 --out '" + out + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(QImage(QString::fromStdString(out)).pixelColor(25, 20), QColor(255, 0, 0));
+
+  // Around a component of its own size, the window shows the main window's background.
+  const std::string small = write("small.qml", R"(
+    import QtQuick
+    import Talvor
+    Item {
+      width: 20; height: 20
+      Rectangle { width: 10; height: 10; color: Theme.windowBackground }
+    })");
+  r = render("--file '" + small + "' --size 40x40 --wait 200 --out '" + out + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  image = QImage(QString::fromStdString(out));
+  const QColor background = image.pixelColor(5, 5);
+  EXPECT_EQ(image.pixelColor(15, 5), background);
+  EXPECT_EQ(image.pixelColor(30, 30), background);
+  EXPECT_NE(background, QColor(Qt::white));
 }
 
 TEST_F(SnapshotRenderTest, TheWindowRendersAtTheSizeGivenAndPrintsAfterwards) {

@@ -2,6 +2,7 @@
 // QML file outside the module) to a PNG, with AppState set up as given. Run
 // it under xvfb-run with QT_QPA_PLATFORM=xcb: the offscreen platform draws no
 // graphical effects.
+#include <QColor>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,10 +36,11 @@ namespace {
 
 constexpr char kUsage[] = R"(usage: talvor-snapshot [--component NAME | --file PATH.qml] [--size WxH] [--wait MS]
                        [--state FILE.json] [--set NAME=VALUE]... [--prop NAME=VALUE]...
-                       [--pointer X,Y] [--print NAME]... [--out FILE.png]
+                       [--pointer X,Y] [--clock SECONDS] [--print NAME]... [--out FILE.png]
   --component NAME   a component of the module (default AppWindow)
   --file PATH.qml    a QML file instead (it can `import Talvor`)
-  --size WxH         the window's size (default: the component's own)
+  --size WxH         the window's size (default: the component's own); a
+                     component without a size of its own fills the window
   --wait MS          time to settle before the picture is taken (default 700)
   --state FILE.json  sets AppState members from a JSON object {"name": value, ...}
   --set NAME=VALUE   sets an AppState member, typed by the member: a string as
@@ -48,6 +50,8 @@ constexpr char kUsage[] = R"(usage: talvor-snapshot [--component NAME | --file P
   --prop NAME=VALUE  sets a property of the rendered component
   --pointer X,Y      puts the pointer over that point of the window, to show
                      hover looks (without it the pointer is off the window)
+  --clock SECONDS    stops the animation clock at SECONDS, so drifting
+                     things hold still where they are at that instant
   --print NAME       prints an AppState member once rendered (at once when
                      nothing is rendered): floats in their shortest form, lists
                      as JSON
@@ -232,6 +236,7 @@ int main(int argc, char** argv) {
   int width = 0;
   int height = 0;
   int wait_ms = 700;
+  double clock_seconds = -1;
   QList<Step> steps;
   QStringList prints;
   std::optional<QPoint> pointer;
@@ -257,6 +262,10 @@ int main(int argc, char** argv) {
       bool ok = false;
       wait_ms = next.toInt(&ok);
       if (!ok || wait_ms < 0) return usage();
+    } else if (a == QLatin1String("--clock")) {
+      bool ok = false;
+      clock_seconds = next.toDouble(&ok);
+      if (!ok || !(clock_seconds >= 0)) return usage();
     } else if (a == QLatin1String("--size")) {
       const QStringList wh = next.split(u'x');
       if (wh.size() != 2) return usage();
@@ -311,6 +320,18 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (clock_seconds >= 0) {
+    // The clock is a QML singleton of the module: set it from QML.
+    QQmlComponent freeze(&engine);
+    freeze.setData(QStringLiteral("import QtQml\nimport Talvor\nQtObject { Component.onCompleted: {"
+                                  " AnimationClock.frozen = true; AnimationClock.seconds = %1 } }")
+                       .arg(clock_seconds, 0, 'g', 17)
+                       .toUtf8(),
+                   QUrl());
+    std::unique_ptr<QObject> done(freeze.create());
+    if (!done) return fail(freeze.errorString().trimmed());
+  }
+
   const QUrl url = file.isEmpty() ? QUrl(QStringLiteral("qrc:/Talvor/%1.qml").arg(component))
                                   : QUrl::fromLocalFile(file);
   QQmlComponent comp(&engine, url);
@@ -328,9 +349,15 @@ int main(int argc, char** argv) {
     auto* item = qobject_cast<QQuickItem*>(root.get());
     if (!item) return fail(QStringLiteral("%1 is neither a window nor an item").arg(url.toString()));
     own_window = std::make_unique<QQuickWindow>();
+    // What shows through a translucent component is the main window's background.
+    QQmlComponent theme(&engine);
+    theme.setData("import QtQuick\nimport Talvor\nQtObject { property color c: Theme.windowBackground }", QUrl());
+    std::unique_ptr<QObject> colours(theme.create());
+    if (colours) own_window->setColor(colours->property("c").value<QColor>());
     item->setParentItem(own_window->contentItem());
     if (width == 0) width = int(item->width());
     if (height == 0) height = int(item->height());
+    if (item->width() <= 0 && item->height() <= 0) item->setSize(QSizeF(width, height));
     window = own_window.get();
   }
   if (width > 0 && height > 0) window->resize(width, height);
