@@ -1,0 +1,50 @@
+#pragma once
+// Opening a path or an address with the desktop's default handler: a web
+// address in the browser, a downloaded file with its program. Generic: which
+// texts may be opened is the caller's rule, not the opener's.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "native/result.h"
+
+namespace talvor {
+
+class ShellOpener {
+ public:
+  virtual ~ShellOpener() = default;
+  // Hands `target` to the default handler and returns without waiting for it.
+  virtual Result<void> open(const std::string& target) = 0;
+};
+
+// Receives whole lines (ending in a line break); may be called from a thread
+// of the opener's own.
+using ShellOpenerLog = std::function<void(const std::string&)>;
+
+// xdg-open, looked up on PATH and started with the target as its one argument,
+// never through a shell; its exit is collected by a thread of its own and a
+// failure is logged. Addresses of the Windows settings pages ("ms-settings:")
+// have no counterpart here: they are logged and count as opened. Empty targets,
+// targets holding a NUL and targets beginning with "-" (xdg-open would read
+// them as options) are refused. `log` nullptr: standard error.
+std::shared_ptr<ShellOpener> shell_opener_xdg(ShellOpenerLog log = nullptr);
+
+// Test double: records every target it is asked to open.
+class RecordingShellOpener final : public ShellOpener {
+ public:
+  Result<void> open(const std::string& target) override;
+
+  std::vector<std::string> opened() const;
+  // From now on every open still records its target, then fails with `error`
+  // (empty: succeeds again).
+  void fail_with(std::string error);
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<std::string> opened_;
+  std::string error_;
+};
+
+}  // namespace talvor

@@ -1,0 +1,144 @@
+#include "native/shell_opener.h"
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "../settings/settings_test_util.h"
+
+namespace talvor {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+using test::write_text;
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A stand-in xdg-open first on PATH: each run writes its argument count and
+// arguments, one a line, into a file of its own, then exits with `exit_code`.
+class StandIn {
+ public:
+  explicit StandIn(int exit_code = 0) {
+    const auto script = bin_.path() / "xdg-open";
+    write_text(
+        script,
+        "#!/bin/sh\n"
+        "out='" +
+            calls_.path().string() +
+            "'\n"
+            "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out/.$$\"\n"
+            "mv \"$out/.$$\" \"$out/call-$$\"\n"
+            "exit " +
+            std::to_string(exit_code) + "\n");
+    chmod(script.c_str(), 0755);
+  }
+  // What each finished run received, waiting (bounded) until there are `n`.
+  std::vector<std::string> calls(std::size_t n) const {
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    std::vector<std::string> found;
+    while (std::chrono::steady_clock::now() < until) {
+      found.clear();
+      for (const auto& e : std::filesystem::directory_iterator(calls_.path())) {
+        if (e.path().filename().string().starts_with("call-")) found.push_back(read_all(e.path()));
+      }
+      if (found.size() >= n) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    return found;
+  }
+
+ private:
+  TempDir bin_;
+  TempDir calls_;
+
+ public:
+  ScopedEnv path{"PATH", bin_.path().string() + ":/usr/bin:/bin"};
+};
+
+// Log lines, waited for.
+class LogInbox {
+ public:
+  ShellOpenerLog sink() {
+    return [this](const std::string& line) {
+      std::lock_guard lk(mu_);
+      lines_.push_back(line);
+      cv_.notify_all();
+    };
+  }
+  std::vector<std::string> wait_for(std::size_t n) {
+    std::unique_lock lk(mu_);
+    cv_.wait_for(lk, 30s, [&] { return lines_.size() >= n; });
+    return lines_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<std::string> lines_;
+};
+
+TEST(ShellOpenerTest, AddressWithSemicolonsAndSpacesReachesXdgOpenAsOneArgument) {
+  StandIn stand_in;
+  auto opener = shell_opener_xdg();
+  const std::string address = "https://example.com/a b;touch pwned; $(id) `id` 'q'";
+  ASSERT_TRUE(opener->open(address).ok());
+  EXPECT_THAT(stand_in.calls(1), ElementsAre("1\n" + address + "\n"));
+}
+
+TEST(ShellOpenerTest, WindowsSettingsPagesAndUnsafeTargetsNeverStartXdgOpen) {
+  StandIn stand_in;
+  LogInbox log;
+  auto opener = shell_opener_xdg(log.sink());
+  EXPECT_TRUE(opener->open("ms-settings:privacy-webcam").ok());
+  EXPECT_THAT(log.wait_for(1), ElementsAre(HasSubstr("ms-settings:privacy-webcam")));
+  for (const std::string& refused :
+       {std::string(), std::string("--help"), std::string("-x"), std::string("https://a\0b", 11)}) {
+    EXPECT_FALSE(opener->open(refused).ok()) << refused;
+  }
+  // Only this one runs the handler (an earlier start would most likely have
+  // finished first).
+  ASSERT_TRUE(opener->open("/tmp/file name.zip").ok());
+  EXPECT_THAT(stand_in.calls(1), ElementsAre("1\n/tmp/file name.zip\n"));
+}
+
+TEST(ShellOpenerTest, FailuresOfTheHandlerAreLoggedAndAMissingOneIsAnError) {
+  {
+    StandIn stand_in(3);
+    LogInbox log;
+    auto opener = shell_opener_xdg(log.sink());
+    ASSERT_TRUE(opener->open("https://example.com").ok());
+    EXPECT_THAT(log.wait_for(1), ElementsAre("[open] xdg-open failed with exit status 3\n"));
+  }
+  TempDir empty;
+  ScopedEnv path("PATH", empty.path().string());
+  const Result<void> r = shell_opener_xdg()->open("https://example.com");
+  ASSERT_FALSE(r.ok());
+  EXPECT_THAT(r.error(), HasSubstr("xdg-open could not be started"));
+}
+
+TEST(ShellOpenerTest, RecordingDoubleRecordsEveryTargetAlsoWhenFailing) {
+  RecordingShellOpener opener;
+  EXPECT_TRUE(opener.open("https://a.example").ok());
+  opener.fail_with("no browser");
+  const Result<void> r = opener.open("ms-settings:privacy-webcam");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "no browser");
+  EXPECT_THAT(opener.opened(), ElementsAre("https://a.example", "ms-settings:privacy-webcam"));
+}
+
+}  // namespace
+}  // namespace talvor
