@@ -15,14 +15,18 @@
 #include "camera_panel/camera_panel.h"
 #include "crash/crash_markers.h"
 #include "main/app_version.h"
+#include "main/camera_callbacks.h"
 #include "main/camera_results.h"
+#include "main/controller_callbacks.h"
 #include "main/exit_signals.h"
-#include "main/link_config.h"
+#include "main/link_callbacks.h"
 #include "main/presets.h"
 #include "main/settings_commit.h"
+#include "main/shortcut_callbacks.h"
 #include "main/startup_lists.h"
 #include "main/tracker_spawn.h"
 #include "main/tracking_callbacks.h"
+#include "main/trackir_callbacks.h"
 #include "main/ui_post.h"
 #include "main/ui_settings.h"
 #include "main/worker_results.h"
@@ -85,11 +89,6 @@ void demo_words_apply(AppState& s, std::string_view value) {
   }
 }
 
-LinkSettings link_settings_from_ui(const AppState& s) {
-  return LinkSettings{s.xplane_host().toStdString(), s.xplane_port().toStdString(),
-                      s.xplane_udp_port().toStdString(), s.connection_mode(), s.custom_connection()};
-}
-
 }  // namespace
 
 AppShell::~AppShell() {
@@ -109,6 +108,7 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   ctx.program_folder = platform.program_folder ? *platform.program_folder : app_exe_folder();
   ctx.cameras = platform.capture.cameras;
   ctx.registry = platform.registry;
+  ctx.opener = platform.opener ? platform.opener : shell_opener_xdg();
   shell->hotkeys = std::move(platform.hotkeys);
 
   // 1. The window with its AppState.
@@ -166,6 +166,8 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
 
   // 12. Fill the preset, shortcut and command lists.
   custom_presets_model_refresh(*ctx.store, state);
+  shortcut_rows_refresh(*ctx.store, state);
+  controller_lists_refresh(state, *ctx.controller);
 
   // 13. The controller-button worker.
   if (!ctx.demo) {
@@ -183,6 +185,8 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   install_aircraft_changed(state, ctx);
   install_intervention_handlers(state, ctx);
   install_settings_save(state, ctx);
+  install_shortcut_handlers(state, ctx);
+  install_controller_handlers(state, ctx);
 
   // 15.
   state.set_platform_windows(true);
@@ -194,6 +198,7 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
 
   // 17. Handlers: refresh_cameras, home_refresh_camera, open_camera_privacy_settings.
   install_home_refresh_camera(state, ctx);
+  install_camera_list_handlers(state, ctx);
 
   // 18. The camera-list refresh thread.
   if (!ctx.demo) {
@@ -202,11 +207,13 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   }
 
   // 19. Handlers: camera_chosen, camera_picker_dismissed.
+  install_camera_choice_handlers(state, ctx);
 
   // 20. The TrackIR registration.
   state.set_trackir_registered(trackir_provider_is_registered(*ctx.registry, ctx.program_folder));
 
   // 21. Handlers: trackir_register, trackir_restore (one body, with true and false).
+  install_trackir_handlers(state, ctx);
 
   // 22. Demo words.
   if (demo) demo_words_apply(state, *demo);
@@ -239,6 +246,7 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   // xplane_reconnect, open_link.
   install_preset_handlers(state, ctx);
   install_tracking_handlers(state, ctx);
+  install_link_handlers(state, ctx);
 
   // 30. The eleven saved-view handlers.
   shell->camera_panel = camera_panel_wire_callbacks(

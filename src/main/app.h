@@ -30,6 +30,8 @@ struct AppPlatform {
   CaptureEnvironment capture;
   // None: registry.json in the configuration folder.
   std::shared_ptr<RegistryStore> registry;
+  // None: xdg-open.
+  std::shared_ptr<ShellOpener> opener;
   // None: the executable's folder.
   std::optional<std::filesystem::path> program_folder;
   ProbeOptions probe;

@@ -4,6 +4,7 @@
 // only through `ui_window(ctx.window)`, which gives nothing off the UI thread
 // or once the window is gone.
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "mapping/controller.h"
 #include "native/camera_device.h"
 #include "native/registry_store.h"
+#include "native/shell_opener.h"
 #include "tracking/command_channel.h"
 #include "xplane/web_api.h"
 
@@ -31,6 +33,10 @@ struct ShellContext {
   std::shared_ptr<ControllerState> controller;
   std::shared_ptr<CameraSystem> cameras;
   std::shared_ptr<std::atomic<bool>> camera_list_first;  // a listing has finished
+  // Counts the camera lists shown, so that a thumbnail of an earlier list is
+  // dropped. UI thread only.
+  std::shared_ptr<std::uint64_t> camera_listing = std::make_shared<std::uint64_t>(0);
+  std::shared_ptr<ShellOpener> opener;  // web links and the camera privacy page
   std::shared_ptr<RegistryStore> registry;  // registration check, register and restore
 };
 

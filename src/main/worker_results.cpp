@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "main/controller_callbacks.h"
 #include "ui/app_state.h"
 
 namespace talvor {
@@ -70,8 +71,11 @@ LinkStatusSink link_status_sink(UiPost post, ShellHandle window) {
 }
 
 std::function<void()> ui_post_mappings_changed(const ShellContext& ctx) {
-  return [window = ctx.window] {
-    if (auto w = ui_window(window)) w->state().settings_save();
+  return [window = ctx.window, controller = ctx.controller] {
+    if (auto w = ui_window(window)) {
+      controller_lists_refresh(w->state(), *controller);
+      w->state().settings_save();
+    }
   };
 }
 

@@ -18,6 +18,7 @@
 #include "main/app.h"
 #include "native/camera_fake.h"
 #include "native/hotkey_facility.h"
+#include "native/shell_opener.h"
 #include "settings/settings_json.h"
 #include "ui/app_state.h"
 
@@ -46,7 +47,12 @@ class ShellRig {
   // The test drains the tracker commands itself; no tracker thread starts.
   bool hold_tracker = false;
   std::shared_ptr<InMemoryRegistryStore> registry = std::make_shared<InMemoryRegistryStore>();
+  std::shared_ptr<RecordingShellOpener> opener = std::make_shared<RecordingShellOpener>();
   ProbeOptions probe;
+  // The webcams; `camera_system` is made from them at the start.
+  FakeCameraSystemScript cameras;
+  std::shared_ptr<FakeCameraSystem> camera_system;
+  CameraRefreshTimings camera_refresh;
 
   void write_settings(const Saved& saved) {
     std::string text;
@@ -57,9 +63,12 @@ class ShellRig {
 
   AppPlatform platform() {
     AppPlatform p;
-    p.capture.cameras = std::make_shared<FakeCameraSystem>(fake_script({}));
+    camera_system = std::make_shared<FakeCameraSystem>(cameras);
+    p.capture.cameras = camera_system;
     p.capture.load_face = [] { return Result<std::unique_ptr<FacePipeline>>(make_error("no face models here")); };
     p.registry = registry;
+    p.opener = opener;
+    p.camera_refresh = camera_refresh;
     p.program_folder = config_.path();
     p.probe = probe;
     // A copy: the tracker thread outlives the rig and keeps asking.
