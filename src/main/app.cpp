@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "camera_panel/camera_panel.h"
-#include "crash/crash_markers.h"
+#include "client/connect_client.h"
+#include "crash/crash_hook.h"
+#include "crash/crash_reporting.h"
 #include "main/app_version.h"
 #include "main/camera_callbacks.h"
 #include "main/camera_results.h"
@@ -42,10 +44,7 @@ namespace talvor {
 
 namespace {
 
-[[noreturn]] void fatal_spawn_failure() {
-  std::fputs("failed to spawn thread\n", stderr);
-  std::abort();
-}
+[[noreturn]] void fatal_spawn_failure() { fatal_error("failed to spawn thread"); }
 
 void demo_words_apply(AppState& s, std::string_view value) {
   for (DemoWord word : demo_words(value)) {
@@ -233,6 +232,10 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   install_settings_changed(state, ctx);
 
   // 25, 26. The service client; in normal mode the pending crash reports.
+  auto service = std::make_shared<const ConnectClient>(connect_client_from_env());
+  if (!ctx.demo) {
+    shell->sending_pending_reports = crash_reports_pending_start(service, load_settings().send_crash_reports);
+  }
 
   // 27. The version text.
   state.set_app_version_text(QString::fromStdString(app_version_text()));
@@ -312,8 +315,8 @@ void app_shutdown(AppShell& shell) {
 }
 
 int app_main(AppPlatform platform) {
-  const std::filesystem::path config = config_dir();
-  crash_markers_set_folder(config / "crashes");
+  // Before anything else: reports of an earlier run's markers, then the hook.
+  crash_reporting_start(config_dir() / "crashes", load_settings().send_crash_reports);
   // Early, so a signal during the set-up already asks to quit.
   (void)exit_signals_install({SIGINT, SIGTERM});
   auto shell = app_setup(std::move(platform));

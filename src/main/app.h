@@ -56,6 +56,7 @@ struct AppShell {
   std::jthread controller;  // destroying it stops the controller worker
   std::shared_ptr<CameraPanelState> camera_panel;
   HotkeyFacilityFactory hotkeys;
+  bool sending_pending_reports = false;  // the pending crash reports' thread started
 
   AppShell() = default;
   AppShell(const AppShell&) = delete;
