@@ -51,7 +51,6 @@ QtObject {
     readonly property color divider: "#FF38383A"
 
     // Home screen.
-    readonly property color warning: "#FFFFD60A"
     readonly property color homeBase: "#FF000000"
     readonly property color vignetteEdge: "#A6000000"
     readonly property color tintGrey: "#FF8A8A8A"
