@@ -1,5 +1,6 @@
 import QtQuick
 
-// Filled in by its own part of the Head Tracking page, which places it.
-Item {
+// The FIELD OF VIEW section's title.
+SectionHeader {
+    text: "FIELD OF VIEW"
 }

@@ -27,12 +27,15 @@ Item {
                       yawSensitivityRow, pitchSensitivityRow, maxYawRow, maxPitchRow, pauseToggle,
                       cameraGlideRow]
         for (const loader of [transitionSpeedRowLoader, angularScaleRowLoader, positionScaleRowLoader,
-                              rollSensitivityRowLoader, smoothingRowLoader, povGammaRowLoader]) {
+                              rollSensitivityRowLoader, smoothingRowLoader, povGammaRowLoader, maxRollRowLoader]) {
             if (loader.item)
                 rows.push(loader.item)
         }
+        // The advanced blocks know their own narrowest width.
+        const blocks = [positionGroupLoader, deadzoneGroupLoader].filter(loader => loader.item)
+                                                                 .map(loader => loader.item.Layout.minimumWidth)
         // Each row stands 14 inside its card.
-        return Math.max(...rows.map(row => row.Layout.minimumWidth + 28))
+        return Math.max(...rows.map(row => row.Layout.minimumWidth + 28), ...blocks)
     }
 
     implicitWidth: column.implicitWidth + 40
@@ -383,6 +386,7 @@ Item {
                         onChanged: AppState.settings_changed()
                     }
                     Loader {
+                        id: maxRollRowLoader
                         objectName: "MaxRollRowLoader"
                         active: AppState.advanced_visible
                         visible: active
@@ -427,6 +431,7 @@ Item {
 
             // The advanced blocks, at the end of the column.
             Loader {
+                id: positionGroupLoader
                 objectName: "PositionGroupLoader"
                 active: AppState.advanced_visible
                 visible: active
@@ -434,6 +439,7 @@ Item {
                 sourceComponent: Component { PositionGroup { objectName: "PositionGroup" } }
             }
             Loader {
+                id: deadzoneGroupLoader
                 objectName: "DeadzoneGroupLoader"
                 active: AppState.advanced_visible
                 visible: active

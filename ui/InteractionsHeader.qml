@@ -1,5 +1,6 @@
 import QtQuick
 
-// Filled in by its own part of the Head Tracking page, which places it.
-Item {
+// The INTERACTIONS section's title.
+SectionHeader {
+    text: "INTERACTIONS"
 }
