@@ -1,6 +1,7 @@
 // Decoding one 1280x720 MJPEG frame: our decoder beside libjpeg-turbo driven
-// directly with the same settings, so the wrapper's own cost shows. Also the
-// YUYV and NV12 converters at the same size.
+// directly with the same settings, so the wrapper's own cost shows; the
+// partial and reduced decodes of the capture thread; the YUYV and NV12
+// converters at the same size.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -73,6 +74,27 @@ void BM_LibjpegAloneMjpeg720(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LibjpegAloneMjpeg720)->Unit(benchmark::kMillisecond);
+
+// What the capture thread decodes while it follows a face: the area a
+// 450-pixel face region reads, in the middle of the frame.
+void BM_DecodeAreaMjpeg720(benchmark::State& state) {
+  talvor::RgbImage out;
+  for (auto _ : state) {
+    if (!talvor::decode_mjpeg_area(frame(), {415, 135, 865, 585}, out)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.pixels.data());
+  }
+}
+BENCHMARK(BM_DecodeAreaMjpeg720)->Unit(benchmark::kMillisecond);
+
+// What it decodes while no face is in view: the frame at 1/8 of its size.
+void BM_DecodeReducedMjpeg720(benchmark::State& state) {
+  talvor::RgbImage out;
+  for (auto _ : state) {
+    if (!talvor::decode_mjpeg_reduced(frame(), 8, out)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.pixels.data());
+  }
+}
+BENCHMARK(BM_DecodeReducedMjpeg720)->Unit(benchmark::kMillisecond);
 
 void BM_YuyvToRgb720(benchmark::State& state) {
   const std::vector<std::uint8_t> yuyv(kW * kH * 2, 100);
