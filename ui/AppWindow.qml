@@ -30,11 +30,7 @@ ApplicationWindow {
     readonly property bool cameras_shown: AppState.cameras_open && !AppState.xcamera_detected
 
     // Done, the backdrop and Escape close the cameras sheet this way.
-    function cameras_sheet_close() {
-        if (AppState.learning_action !== "")
-            AppState.controller_learn_cancel()
-        AppState.cameras_open = false
-    }
+    function cameras_sheet_close() { camerasSheetContent.close() }
 
     // Drawn only while the program runs as on Windows; the window menu's
     // entries go in here.
@@ -66,6 +62,12 @@ ApplicationWindow {
             x: -width * (1 - slide)
             color: Theme.sheetBackground
             clip: true
+            SettingsSheet {
+                objectName: "settingsSheetContent"
+                anchors.fill: parent
+                column_width: root.settings_column_width
+                page_area_height: root.page_area_height
+            }
             // Changes made before the window shows take effect at once.
             Behavior on slide {
                 enabled: root.visible
@@ -103,7 +105,13 @@ ApplicationWindow {
             width: root.sheet_width
             height: root.content_height
             x: root.width - width * slide
-            clip: true
+            // The sheet clips its drawer itself; its shadow falls outside.
+            CamerasSheet {
+                id: camerasSheetContent
+                objectName: "camerasSheetContent"
+                anchors.fill: parent
+                shadow_visible: camerasSheet.slide > 0
+            }
             Behavior on slide {
                 enabled: root.visible
                 NumberAnimation {

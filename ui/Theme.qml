@@ -31,6 +31,14 @@ QtObject {
     readonly property color tabSelected: "#1AFFFFFF"
     readonly property color tabHovered: "#0DFFFFFF"
 
+    // The two sheets and the control bar.
+    readonly property color sheetBar: "#CC1C1C1E"
+    readonly property color sheetEdge: "#1FFFFFFF"
+    readonly property color sheetSeparator: "#14FFFFFF"
+    readonly property color drawerShadow: "#CC000000"
+    readonly property color segmentSelected: "#FF48484A"
+    readonly property color running: "#FF30D158"
+
     // Modal notices.
     readonly property color noticeBackdrop: "#99000000"
     readonly property color cardShadow: "#CC000000"
