@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Talvor
 
 // The strip at the foot of the Head Tracking page: presets at the left;
@@ -9,75 +8,60 @@ Item {
     id: root
     implicitHeight: 52
 
-    RowLayout {
-        objectName: "row"
-        x: 10
+    // One row: 10 px paddings, 8 px spacing, the spacer taking what is left.
+    // Too narrow a bar narrows the buttons towards 40; the capsule keeps 100.
+    readonly property var placed: BoxLayout.place([
+        { minimum: 40, preferred: presets.implicitWidth, maximum: presets.implicitWidth },
+        { stretch: 1 },
+        { minimum: 40, preferred: startStop.implicitWidth, maximum: startStop.implicitWidth },
+        { minimum: 40, preferred: recenter.implicitWidth, maximum: recenter.implicitWidth },
+        { minimum: 100, maximum: 100 },
+    ], width, 10, 10, 8)
+
+    ActionButton {
+        id: presets
+        objectName: "presetsButton"
+        x: root.placed[0].position
         y: 10
-        width: root.width - 20
-        height: 32
-        spacing: 8
+        width: root.placed[0].size
+        text: "Presets  \u25BE  " + AppState.preset_name
+        // An overlong name is cut at the button's edge when the bar is narrow.
+        clip: true
+        onClicked: AppState.presets_open = !AppState.presets_open
+    }
 
-        ActionButton {
-            objectName: "presetsButton"
-            text: "Presets  \u25BE  " + AppState.preset_name
-            // An overlong name is cut at the button's edge when the bar is narrow.
-            clip: true
-            // Its own width, narrowed towards 40 when the bar is too narrow
-            // (a cell that does not fill keeps its width whatever happens).
-            Layout.fillWidth: true
-            Layout.minimumWidth: 40
-            Layout.preferredWidth: implicitWidth
-            Layout.maximumWidth: implicitWidth
-            Layout.preferredHeight: 32
-            Layout.alignment: Qt.AlignTop
-            onClicked: AppState.presets_open = !AppState.presets_open
+    ActionButton {
+        id: startStop
+        objectName: "startStopButton"
+        x: root.placed[2].position
+        y: 10
+        width: root.placed[2].size
+        icon: Qt.resolvedUrl(AppState.tracking_running ? "icons/ht.stop.svg" : "icons/ht.start.svg")
+        // Read at the click: two quick clicks before the tracker reports
+        // running both ask for a start.
+        onClicked: {
+            if (AppState.tracking_running)
+                AppState.tracking_stop()
+            else
+                AppState.start_pause_toggle()
         }
+    }
 
-        Item {
-            objectName: "spacer"
-            Layout.fillWidth: true
-            Layout.preferredWidth: 0
-        }
+    ActionButton {
+        id: recenter
+        objectName: "recenterButton"
+        x: root.placed[3].position
+        y: 10
+        width: root.placed[3].size
+        icon: Qt.resolvedUrl("icons/ht.recenter.svg")
+        onClicked: AppState.tracking_recenter()
+    }
 
-        ActionButton {
-            objectName: "startStopButton"
-            icon: Qt.resolvedUrl(AppState.tracking_running ? "icons/ht.stop.svg" : "icons/ht.start.svg")
-            Layout.fillWidth: true
-            Layout.minimumWidth: 40
-            Layout.preferredWidth: implicitWidth
-            Layout.maximumWidth: implicitWidth
-            Layout.preferredHeight: 32
-            Layout.alignment: Qt.AlignTop
-            // Read at the click: two quick clicks before the tracker reports
-            // running both ask for a start.
-            onClicked: {
-                if (AppState.tracking_running)
-                    AppState.tracking_stop()
-                else
-                    AppState.start_pause_toggle()
-            }
-        }
-
-        ActionButton {
-            objectName: "recenterButton"
-            icon: Qt.resolvedUrl("icons/ht.recenter.svg")
-            Layout.fillWidth: true
-            Layout.minimumWidth: 40
-            Layout.preferredWidth: implicitWidth
-            Layout.maximumWidth: implicitWidth
-            Layout.preferredHeight: 32
-            Layout.alignment: Qt.AlignTop
-            onClicked: AppState.tracking_recenter()
-        }
-
-        StatusPill {
-            objectName: "statusPill"
-            text: AppState.tracking_running ? "Running" : "Stopped"
-            dot_color: AppState.tracking_running ? Theme.running : Theme.textSecondary
-            Layout.minimumWidth: 100
-            Layout.maximumWidth: 100
-            Layout.preferredHeight: 28
-            Layout.alignment: Qt.AlignTop
-        }
+    StatusPill {
+        objectName: "statusPill"
+        x: root.placed[4].position
+        y: 10
+        text: AppState.tracking_running ? "Running" : "Stopped"
+        dot_color: AppState.tracking_running ? Theme.running : Theme.textSecondary
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import QtQuick.Layouts
 import Talvor
 
 // TestCase itself is invisible; the bar lives in this scene.
@@ -34,8 +33,6 @@ Item {
         function part(name) { return findChild(bar, name) }
         function label(button) { return findChild(button, "labelPart").item }
         function callbacks() { return shell.calls.map(c => c.callback) }
-        // The row places its cells when it is next polished.
-        function settle() { tryVerify(() => !isPolishScheduled(part("row"))) }
 
         function test_presets_label_data() {
             return [
@@ -47,15 +44,14 @@ Item {
         }
         function test_presets_label(data) {
             AppState.preset_name = data.name
-            settle()
             const button = part("presetsButton")
             compare(button.text, data.text)
             compare(label(button).text, data.text)
             compare(label(button).textFormat, Text.PlainText)
             compare(button.primary, false)
             compare(String(button.icon), "")
-            // As wide as its label needs (the row places cells on whole pixels).
-            fuzzyCompare(button.width, button.implicitWidth, 0.5)
+            // As wide as its label needs.
+            compare(button.width, button.implicitWidth)
             compare(button.implicitWidth, 24 + label(button).implicitWidth)
         }
 
@@ -69,7 +65,6 @@ Item {
         }
         function test_geometry_at_760(data) {
             AppState.preset_name = data.name
-            settle()
             compare(bar.implicitHeight, 52)
             const presets = part("presetsButton")
             const startStop = part("startStopButton")
@@ -94,19 +89,19 @@ Item {
         function test_narrow_bar_keeps_cells_inside() {
             AppState.preset_name = "My very long preset for the airliner at night"
             bar.width = 300
-            settle()
             const presets = part("presetsButton")
             const startStop = part("startStopButton")
             const recenter = part("recenterButton")
             const pill = part("statusPill")
-            compare(part("spacer").width, 0)
             compare(pill.width, 100)
             compare(pill.mapToItem(bar, 0, 0).x, 190)
-            verify(presets.width >= 40 && presets.width < presets.implicitWidth, presets.width)
-            verify(startStop.width >= 40, startStop.width)
-            verify(recenter.width >= 40, recenter.width)
+            // 280 between the paddings: 32 of spacing, 100 for the capsule;
+            // the three buttons share the 148 left, none below 40.
+            compare(startStop.width, 40)
+            compare(recenter.width, 40)
+            compare(presets.width, 68)
             compare(presets.mapToItem(bar, 0, 0).x, 10)
-            compare(startStop.mapToItem(bar, 0, 0).x, 10 + presets.width + 8 + 8)
+            compare(startStop.mapToItem(bar, 0, 0).x, 10 + 68 + 8 + 0 + 8)
             compare(recenter.mapToItem(bar, 0, 0).x, startStop.mapToItem(bar, 0, 0).x + startStop.width + 8)
             // The label is cut at the button's edge, not drawn over its neighbours.
             verify(presets.clip)
