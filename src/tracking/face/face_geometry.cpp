@@ -99,44 +99,123 @@ void face_crop_to_tensor(std::span<const uint8_t> rgb, int width, int height,
     return static_cast<float>(t) > value ? t - 1 : t;
   };
   constexpr float kToUnit = 1.0f / 255.0f;
+
+  // One sample; `x`, `y` already shifted by half a pixel.
+  const auto sample = [&](float x, float y, float* dst) {
+    // Outside (-1, W) × (-1, H) no neighbour lies in the frame; this also
+    // keeps NaN and huge positions away from the integer conversion.
+    if (!(x > -1.0f && x < fw && y > -1.0f && y < fh)) {
+      dst[0] = dst[1] = dst[2] = 0.0f;
+      return;
+    }
+    const int x0 = floor_int(x), y0 = floor_int(y);
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    // Inside the frame, with room for whole 4-byte reads of both rows.
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
+      const size_t at = static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 3;
+      if (at + stride + 7 <= rgb.size()) {
+        const uint8_t* p = rgb.data() + at;
+        const uint8_t* q = p + stride;
+        const Rgb top = lerp(load_rgb(p), load_rgb(p + 3), fx);
+        const Rgb bottom = lerp(load_rgb(q), load_rgb(q + 3), fx);
+        store_rgb(lerp(top, bottom, fy), kToUnit, dst);
+        return;
+      }
+    }
+    // At the frame's edge: a pixel outside contributes 0.
+    const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    const uint8_t* taps[4] = {pixel(x0, y0), pixel(x0 + 1, y0), pixel(x0, y0 + 1), pixel(x0 + 1, y0 + 1)};
+    float sum[3] = {0, 0, 0};
+    for (int t = 0; t < 4; ++t) {
+      if (!taps[t]) continue;
+      for (int ch = 0; ch < 3; ++ch) sum[ch] += weights[t] * taps[t][ch];
+    }
+    for (int ch = 0; ch < 3; ++ch) dst[ch] = sum[ch] * kToUnit;
+  };
+
+#if defined(__SSE2__)
+  // Four neighbouring samples at once, each channel of the four in one
+  // vector. Every lane does what sample() does, in the same order, so the
+  // values are the same to the bit. False (nothing written) unless all four
+  // lie wholly inside the frame.
+  const __m128 lane_index = _mm_setr_ps(0, 1, 2, 3);
+  const auto sample_four = [&](float row_x, float row_y, int j, float* dst) {
+    const __m128 jf = _mm_add_ps(_mm_set1_ps(static_cast<float>(j)), lane_index);
+    const __m128 x = _mm_add_ps(_mm_set1_ps(row_x), _mm_mul_ps(jf, _mm_set1_ps(step_x)));
+    const __m128 y = _mm_add_ps(_mm_set1_ps(row_y), _mm_mul_ps(jf, _mm_set1_ps(step_y)));
+    const auto floor_lanes = [](__m128 v) {
+      const __m128i t = _mm_cvttps_epi32(v);
+      return _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), v)));  // -1 where too high
+    };
+    const __m128i x0 = floor_lanes(x), y0 = floor_lanes(y);
+    // Whole 4-byte reads of both neighbours stay inside their row when
+    // x0 < W - 2; the last columns and NaN or huge positions (which convert
+    // to the lowest integer, or wrap to the highest) go one at a time.
+    const __m128i minus_one = _mm_set1_epi32(-1);
+    const __m128i fits = _mm_and_si128(
+        _mm_and_si128(_mm_cmpgt_epi32(x0, minus_one), _mm_cmplt_epi32(x0, _mm_set1_epi32(width - 2))),
+        _mm_and_si128(_mm_cmpgt_epi32(y0, minus_one), _mm_cmplt_epi32(y0, _mm_set1_epi32(height - 1))));
+    if (_mm_movemask_ps(_mm_castsi128_ps(fits)) != 0xF) return false;
+    alignas(16) int32_t xs[4], ys[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
+    const uint8_t* p[4];
+    for (int k = 0; k < 4; ++k) {
+      p[k] = rgb.data() + static_cast<size_t>(ys[k]) * stride + static_cast<size_t>(xs[k]) * 3;
+    }
+    const auto word = [](const uint8_t* at) {
+      int32_t bits;
+      std::memcpy(&bits, at, 4);
+      return bits;
+    };
+    // Each tap of the four samples: top left, top right, bottom left, bottom right.
+    const size_t offsets[4] = {0, 3, stride, stride + 3};
+    __m128i taps[4];
+    for (int t = 0; t < 4; ++t) {
+      taps[t] = _mm_setr_epi32(word(p[0] + offsets[t]), word(p[1] + offsets[t]), word(p[2] + offsets[t]),
+                               word(p[3] + offsets[t]));
+    }
+    const __m128 fx = _mm_sub_ps(x, _mm_cvtepi32_ps(x0)), fy = _mm_sub_ps(y, _mm_cvtepi32_ps(y0));
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const auto channel = [&](int tap, int shift) {
+      return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(taps[tap], shift), byte));
+    };
+    const auto lerp4 = [](__m128 a, __m128 b, __m128 t) { return _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a))); };
+    __m128 c[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      const __m128 top = lerp4(channel(0, 8 * ch), channel(1, 8 * ch), fx);
+      const __m128 bottom = lerp4(channel(2, 8 * ch), channel(3, 8 * ch), fx);
+      c[ch] = _mm_mul_ps(lerp4(top, bottom, fy), _mm_set1_ps(kToUnit));
+    }
+    // R, G, B of four samples to r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3.
+    const __m128 rg_lo = _mm_unpacklo_ps(c[0], c[1]), rg_hi = _mm_unpackhi_ps(c[0], c[1]);
+    const __m128 b0r1 = _mm_shuffle_ps(c[2], rg_lo, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 g1b1 = _mm_shuffle_ps(rg_lo, c[2], _MM_SHUFFLE(1, 1, 3, 3));
+    const __m128 b2r3 = _mm_shuffle_ps(c[2], rg_hi, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 g3b3 = _mm_shuffle_ps(rg_hi, c[2], _MM_SHUFFLE(3, 3, 3, 3));
+    _mm_storeu_ps(dst, _mm_shuffle_ps(rg_lo, b0r1, _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeu_ps(dst + 4, _mm_shuffle_ps(g1b1, rg_hi, _MM_SHUFFLE(1, 0, 2, 0)));
+    _mm_storeu_ps(dst + 8, _mm_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0)));
+    return true;
+  };
+#endif
+
   float* dst = out.data();
   for (int i = 0; i < n; ++i) {
     const float v = first + static_cast<float>(i) * pitch;
     const float row_x = region.center_x + first * c - v * s - 0.5f;
     const float row_y = region.center_y + first * s + v * c - 0.5f;
-    for (int j = 0; j < n; ++j, dst += 3) {
-      const float x = row_x + static_cast<float>(j) * step_x;
-      const float y = row_y + static_cast<float>(j) * step_y;
-      // Outside (-1, W) × (-1, H) no neighbour lies in the frame; this also
-      // keeps NaN and huge positions away from the integer conversion.
-      if (!(x > -1.0f && x < fw && y > -1.0f && y < fh)) {
-        dst[0] = dst[1] = dst[2] = 0.0f;
+    for (int j = 0; j < n;) {
+#if defined(__SSE2__)
+      if (j + 4 <= n && sample_four(row_x, row_y, j, dst)) {
+        j += 4;
+        dst += 12;
         continue;
       }
-      const int x0 = floor_int(x), y0 = floor_int(y);
-      const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-      // Inside the frame, with room for whole 4-byte reads of both rows.
-      if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
-        const size_t at = static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 3;
-        if (at + stride + 7 <= rgb.size()) {
-          const uint8_t* p = rgb.data() + at;
-          const uint8_t* q = p + stride;
-          const Rgb top = lerp(load_rgb(p), load_rgb(p + 3), fx);
-          const Rgb bottom = lerp(load_rgb(q), load_rgb(q + 3), fx);
-          store_rgb(lerp(top, bottom, fy), kToUnit, dst);
-          continue;
-        }
-      }
-      // At the frame's edge: a pixel outside contributes 0.
-      const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-      const uint8_t* taps[4] = {pixel(x0, y0), pixel(x0 + 1, y0), pixel(x0, y0 + 1),
-                                pixel(x0 + 1, y0 + 1)};
-      float sum[3] = {0, 0, 0};
-      for (int t = 0; t < 4; ++t) {
-        if (!taps[t]) continue;
-        for (int ch = 0; ch < 3; ++ch) sum[ch] += weights[t] * taps[t][ch];
-      }
-      for (int ch = 0; ch < 3; ++ch) dst[ch] = sum[ch] * kToUnit;
+#endif
+      sample(row_x + static_cast<float>(j) * step_x, row_y + static_cast<float>(j) * step_y, dst);
+      ++j;
+      dst += 3;
     }
   }
 }

@@ -108,6 +108,74 @@ TEST(FaceCrop, RegionsOffTheFrameOrUnusableGiveZeros) {
   for (float v : t) ASSERT_EQ(v, 0.0f);
 }
 
+// The crop one sample at a time, written plainly: the fast path must give
+// these values to the bit (the landmark model sees them).
+std::vector<float> plain_crop(const std::vector<uint8_t>& rgb, int width, int height, const FaceRegion& region,
+                              int n) {
+  std::vector<float> out(static_cast<size_t>(n) * n * 3, 0.0f);
+  const float c = std::cos(region.rotation), s = std::sin(region.rotation);
+  const float pitch = region.size / static_cast<float>(n);
+  const float first = (0.5f / static_cast<float>(n) - 0.5f) * region.size;
+  const auto at = [&](int px, int py, int ch) -> float {
+    if (px < 0 || py < 0 || px >= width || py >= height) return 0;
+    return rgb[(static_cast<size_t>(py) * width + px) * 3 + ch];
+  };
+  for (int i = 0; i < n; ++i) {
+    const float v = first + static_cast<float>(i) * pitch;
+    const float row_x = region.center_x + first * c - v * s - 0.5f;
+    const float row_y = region.center_y + first * s + v * c - 0.5f;
+    for (int j = 0; j < n; ++j) {
+      const float x = row_x + static_cast<float>(j) * (pitch * c);
+      const float y = row_y + static_cast<float>(j) * (pitch * s);
+      float* dst = &out[(static_cast<size_t>(i) * n + j) * 3];
+      if (!(x > -1.0f && x < width && y > -1.0f && y < height)) continue;
+      const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+      const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+      // Interpolated in turn inside the frame; as a weighted sum at its edge,
+      // and at its very last pixel, which the fast path cannot read four
+      // bytes at a time.
+      const size_t last_byte = (static_cast<size_t>(y0) + 1) * width * 3 + (static_cast<size_t>(x0) + 1) * 3 + 3;
+      const bool inside = x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height && last_byte < rgb.size();
+      for (int ch = 0; ch < 3; ++ch) {
+        if (inside) {
+          const float a = at(x0, y0, ch), b = at(x0 + 1, y0, ch), cc = at(x0, y0 + 1, ch), d = at(x0 + 1, y0 + 1, ch);
+          const float top = a + fx * (b - a), bottom = cc + fx * (d - cc);
+          dst[ch] = (top + fy * (bottom - top)) * (1.0f / 255.0f);
+        } else {
+          const float sum = (1 - fx) * (1 - fy) * at(x0, y0, ch) + fx * (1 - fy) * at(x0 + 1, y0, ch) +
+                            (1 - fx) * fy * at(x0, y0 + 1, ch) + fx * fy * at(x0 + 1, y0 + 1, ch);
+          dst[ch] = sum * (1.0f / 255.0f);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+TEST(FaceCrop, GivesThePlainSamplesToTheBit) {
+  constexpr int kW = 97, kH = 61;  // odd sizes: rows do not line up with vectors
+  std::vector<uint8_t> frame(kW * kH * 3);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 37 + i / 11);
+  uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1 << 24);
+  };
+  for (int k = 0; k < 300; ++k) {
+    // Regions inside, across the edges and mostly outside, turned every way.
+    const FaceRegion r{next() * 140 - 20, next() * 100 - 20, 2 + next() * 120, (next() - 0.5f) * 7};
+    for (int n : {5, 16, 31}) {
+      const std::vector<float> got = face_crop_to_tensor(frame, kW, kH, r, n);
+      const std::vector<float> want = plain_crop(frame, kW, kH, r, n);
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t e = 0; e < got.size(); ++e) {
+        ASSERT_EQ(got[e], want[e]) << "region " << r.center_x << ", " << r.center_y << " size " << r.size
+                                   << " angle " << r.rotation << ", n " << n << ", value " << e;
+      }
+    }
+  }
+}
+
 // Only the pixels face_crop_area names reach the crop: a frame garbled
 // everywhere else crops the same.
 TEST(FaceCropArea, HoldsEveryPixelTheCropReads) {
