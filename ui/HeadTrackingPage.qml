@@ -32,8 +32,10 @@ Item {
                 rows.push(loader.item)
         }
         // The advanced blocks know their own narrowest width.
-        const blocks = [positionGroupLoader, deadzoneGroupLoader].filter(loader => loader.item)
-                                                                 .map(loader => loader.item.Layout.minimumWidth)
+        const blocks = [positionGroupLoader, deadzoneGroupLoader, eyeTrackingSectionLoader, autoCenterSectionLoader,
+                        autoPauseSectionLoader, performanceSectionLoader]
+            .filter(loader => loader.item)
+            .map(loader => loader.item.Layout.minimumWidth)
         // Each row stands 14 inside its card.
         return Math.max(...rows.map(row => row.Layout.minimumWidth + 28), ...blocks)
     }
@@ -447,6 +449,7 @@ Item {
                 sourceComponent: Component { DeadzoneGroup { objectName: "DeadzoneGroup" } }
             }
             Loader {
+                id: eyeTrackingSectionLoader
                 objectName: "EyeTrackingSectionLoader"
                 active: AppState.advanced_visible
                 visible: active
@@ -454,6 +457,7 @@ Item {
                 sourceComponent: Component { EyeTrackingSection { objectName: "EyeTrackingSection" } }
             }
             Loader {
+                id: autoCenterSectionLoader
                 objectName: "AutoCenterSectionLoader"
                 active: AppState.advanced_visible
                 visible: active
@@ -461,6 +465,7 @@ Item {
                 sourceComponent: Component { AutoCenterSection { objectName: "AutoCenterSection" } }
             }
             Loader {
+                id: autoPauseSectionLoader
                 objectName: "AutoPauseSectionLoader"
                 active: AppState.advanced_visible
                 visible: active
@@ -468,6 +473,7 @@ Item {
                 sourceComponent: Component { AutoPauseSection { objectName: "AutoPauseSection" } }
             }
             Loader {
+                id: performanceSectionLoader
                 objectName: "PerformanceSectionLoader"
                 active: AppState.advanced_visible
                 visible: active

@@ -30,6 +30,8 @@ Item {
         color: Theme.textPrimary
         font.pixelSize: 15
         verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     Rectangle {
