@@ -10,7 +10,7 @@ Item {
     property Item view
 
     readonly property alias row: controlRow
-    readonly property real _contentHeight: 180 + (waitingMessage.item ? 30 + waitingMessage.height : 0)
+    readonly property real _contentHeight: 180 + (waitingMessage.item ? 30 + waitingMessage.item.implicitHeight : 0)
 
     ControlRow {
         id: controlRow
@@ -27,5 +27,14 @@ Item {
         active: AppState.tracking_readying
         y: controlRow.y + 180 + 30
         width: root.width
+        sourceComponent: Text {
+            text: AppState.camera_waiting ? "Waiting for the camera to deliver frames…"
+                                          : "Keep facing the camera — tracking starts as soon as it is ready"
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: Theme.textSecondary
+        }
     }
 }

@@ -116,11 +116,13 @@ Item {
         height: root.height
     }
 
-    // The one-time hint beside the dial.
+    // The one-time hint above the dial; hidden under the cameras sheet and
+    // the camera picker.
     Loader {
         objectName: "DialHint"
-        active: !AppState.dial_hint_shown && !AppState.cameras_open && AppState.tracking_running
-                && !AppState.tracking_readying
+        active: !AppState.dial_hint_shown && !AppState.cameras_open && !AppState.camera_picker_visible
+                && AppState.tracking_running && !AppState.tracking_readying
+        sourceComponent: DialHint { view: root }
     }
 
     HomeControls {

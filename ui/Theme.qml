@@ -77,6 +77,11 @@ QtObject {
     readonly property color dialHighlightTop: "#8CFFFFFF"
     readonly property color dialHighlightBottom: "#00FFFFFF"
     readonly property color dialTick: "#73FFFFFF"
+    readonly property color dialReadout: "#FFFFFFFF"
+    readonly property color dialCaption: "#B3FFFFFF"
+    // The dial hint's card and its button.
+    readonly property color hintCard: "#E6000000"
+    readonly property color hintButton: "#1FFFFFFF"
     // The dial's idle (green) and running (orange) sets, before the tint.
     readonly property color dialIdleGlow: "#FF30D158"
     readonly property color dialIdleTop: "#FF2BF23D"
