@@ -137,5 +137,8 @@ Item {
     Loader {
         objectName: "CameraMenu"
         active: AppState.camera_names.count > 1
+        width: root.width
+        height: root.height
+        sourceComponent: CameraMenu { view: root }
     }
 }

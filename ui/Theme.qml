@@ -100,4 +100,10 @@ QtObject {
     readonly property color statusRed: "#FFE60000"
     readonly property color statusAmber: "#FFD9A600"
     readonly property color statusGreen: "#FF00B300"
+    // The tracking warning's pill and the camera menu.
+    readonly property color warningPill: "#BF000000"
+    readonly property color cameraButton: "#BF000000"
+    readonly property color cameraList: "#E6000000"
+    readonly property color cameraMenuBorder: "#26FFFFFF"
+    readonly property color cameraRowHovered: "#1FFFFFFF"
 }
