@@ -36,9 +36,9 @@ Item {
         objectName: "HomeCameraPrivacyButton"
         active: AppState.platform_windows
         x: refresh.x + refresh.width
-        width: root._sizes.length > 1 ? root._sizes[1] : 0
-        height: 32
         sourceComponent: ActionButton {
+            width: root._sizes.length > 1 ? root._sizes[1] : implicitWidth
+            height: 32
             text: "Camera privacy settings"
             onClicked: AppState.open_camera_privacy_settings()
         }

@@ -361,9 +361,10 @@ Item {
         // ---- camera error panel and tracking warning ----
 
         function test_error_panel_buttons() {
-            make()
-            apply({ running: true, stalled: true })
+            // The view is made in this state: the panel starts with both buttons.
             AppState.platform_windows = true
+            apply({ running: true, stalled: true })
+            make()
             const panel = part("CameraErrorPanel").item
             compare(panel.height, 32)
             compare(panel.width, 1180)
