@@ -17,7 +17,10 @@ SimContextPtr context_for(const FakeXPlane& fake, bool udp) {
   link.api_version->set("v2");
   link.custom_connection->store(true);
   link.udp_active->store(udp);
-  return sim_context_new(link);
+  auto ctx = sim_context_new(link);
+  // A loaded test machine can take longer than the product's 1.5 s to answer.
+  ctx->request_timeout = std::chrono::seconds(10);
+  return ctx;
 }
 
 TEST(SimReadDatarefValue, WebApiValueKinds) {

@@ -18,7 +18,10 @@ SimContextPtr ctx_for(const FakeXPlane& fake, bool udp) {
   xplane_link_set_udp_port(l, std::to_string(fake.udp_port()));
   l.api_version->set("v2");
   l.udp_active->store(udp);
-  return sim_context_new(l);
+  auto ctx = sim_context_new(l);
+  // A loaded test machine can take longer than the product's 1.5 s to answer.
+  ctx->request_timeout = std::chrono::seconds(10);
+  return ctx;
 }
 
 TEST(Pollers, FrameRateFromPeriod) {

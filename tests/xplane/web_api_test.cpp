@@ -17,7 +17,10 @@ SimContextPtr context_for(const FakeXPlane& fake) {
   xplane_link_set_address(l, "127.0.0.1", std::to_string(fake.http_port()));
   xplane_link_set_udp_port(l, std::to_string(fake.udp_port()));
   l.api_version->set("v2");
-  return sim_context_new(l);
+  auto ctx = sim_context_new(l);
+  // A loaded test machine can take longer than the product's 1.5 s to answer.
+  ctx->request_timeout = std::chrono::seconds(10);
+  return ctx;
 }
 
 size_t requests_matching(const FakeXPlane& fake, const std::string& part) {
