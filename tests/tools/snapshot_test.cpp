@@ -294,4 +294,35 @@ TEST_F(SnapshotRenderTest, HoverLooksShowOnlyWhereThePointerIsPut) {
   }
 }
 
+TEST_F(SnapshotRenderTest, WheelScrollsWhatLiesUnderIt) {
+  // A 100 px view over a red band and a green one below it; the wheel stops at the end.
+  const std::string file = write("wheel.qml", R"(
+    import QtQuick
+    Flickable {
+      width: 200
+      height: 100
+      contentHeight: 200
+      boundsBehavior: Flickable.StopAtBounds
+      Rectangle { width: 200; height: 100; color: "#ff0000" }
+      Rectangle { y: 100; width: 200; height: 100; color: "#00ff00" }
+    })");
+  const std::string out = (dir_ / "wheel.png").string();
+  const std::pair<std::string, QColor> cases[] = {
+      {"", Qt::red},
+      {"--wheel 100,50,-1200", Qt::green},
+      {"--wheel 100,50,1200", Qt::red},
+  };
+  for (const auto& [wheel, colour] : cases) {
+    const Outcome r = render("--file '" + file + "' " + wheel + " --wait 1500 --out '" + out + "'");
+    ASSERT_EQ(r.status, 0) << wheel << "\n" << r.out;
+    const QImage image(QString::fromStdString(out));
+    ASSERT_FALSE(image.isNull()) << wheel;
+    EXPECT_EQ(image.pixelColor(100, 10), colour) << wheel;
+    EXPECT_EQ(image.pixelColor(100, 90), colour) << wheel;
+  }
+  for (const std::string args : {"--wheel 5,5", "--wheel a,b,c", "--wheel 1,2,3,4"}) {
+    EXPECT_EQ(render("--file '" + file + "' " + args + " --out '" + out + "'").status, 2) << args;
+  }
+}
+
 }  // namespace

@@ -36,7 +36,8 @@ namespace {
 
 constexpr char kUsage[] = R"(usage: talvor-snapshot [--component NAME | --file PATH.qml] [--size WxH] [--wait MS]
                        [--state FILE.json] [--set NAME=VALUE]... [--prop NAME=VALUE]...
-                       [--pointer X,Y] [--clock SECONDS] [--print NAME]... [--out FILE.png]
+                       [--pointer X,Y] [--wheel X,Y,DY] [--clock SECONDS] [--print NAME]...
+                       [--out FILE.png]
   --component NAME   a component of the module (default AppWindow)
   --file PATH.qml    a QML file instead (it can `import Talvor`)
   --size WxH         the window's size (default: the component's own); a
@@ -50,6 +51,9 @@ constexpr char kUsage[] = R"(usage: talvor-snapshot [--component NAME | --file P
   --prop NAME=VALUE  sets a property of the rendered component
   --pointer X,Y      puts the pointer over that point of the window, to show
                      hover looks (without it the pointer is off the window)
+  --wheel X,Y,DY     turns the wheel over that point once the window shows, DY
+                     in eighths of a degree (-120 is one notch towards the
+                     user: the content moves up); the picture waits --wait after
   --clock SECONDS    stops the animation clock at SECONDS, so drifting
                      things hold still where they are at that instant
   --print NAME       prints an AppState member once rendered (at once when
@@ -218,6 +222,13 @@ void place_pointer(QQuickWindow& window, const std::optional<QPoint>& at) {
   QCursor::setPos(window.screen(), off);
 }
 
+// A wheel turn over `at`, delivered at once; scrolled views settle during the wait.
+void turn_wheel(QQuickWindow& window, QPoint at, int dy) {
+  QWheelEvent wheel(QPointF(at), window.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&window, &wheel);
+}
+
 // A pointer move over `at` with no button held, delivered at once, so that
 // the picture shows the hover look even if the server's own events lag.
 void hover(QQuickWindow& window, QPoint at) {
@@ -240,6 +251,8 @@ int main(int argc, char** argv) {
   QList<Step> steps;
   QStringList prints;
   std::optional<QPoint> pointer;
+  std::optional<QPoint> wheel_at;
+  int wheel_dy = 0;
 
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
@@ -285,6 +298,13 @@ int main(int argc, char** argv) {
       if (xy.size() != 2) return usage();
       pointer = QPoint(xy[0].toInt(&x_ok), xy[1].toInt(&y_ok));
       if (!x_ok || !y_ok) return usage();
+    } else if (a == QLatin1String("--wheel")) {
+      const QStringList xyd = next.split(u',');
+      bool ok[3] = {false, false, false};
+      if (xyd.size() != 3) return usage();
+      wheel_at = QPoint(xyd[0].toInt(&ok[0]), xyd[1].toInt(&ok[1]));
+      wheel_dy = xyd[2].toInt(&ok[2]);
+      if (!ok[0] || !ok[1] || !ok[2]) return usage();
     } else if (a == QLatin1String("--print")) {
       if (talvor::app_state_member_kind(next).isEmpty()) {
         return fail(QStringLiteral("AppState has no member %1").arg(next));
@@ -363,6 +383,7 @@ int main(int argc, char** argv) {
   if (width > 0 && height > 0) window->resize(width, height);
   window->show();
   if (!out.isEmpty()) place_pointer(*window, pointer);
+  if (wheel_at) turn_wheel(*window, *wheel_at, wheel_dy);
 
   int rc = 1;
   QTimer::singleShot(wait_ms, [&] {
