@@ -242,6 +242,7 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
 
   // 28. Normal mode: the update check, its scheduler and handlers (update_check,
   // update_install_pressed, update_later).
+  if (!ctx.demo) install_update_handlers(state, ctx, service, platform.update);
 
   // 29. Handlers: factory_preset_select, custom_preset_select, preset_create,
   // custom_preset_overwrite, custom_preset_remove, start_pause_toggle,

@@ -12,6 +12,7 @@
 #include "hotkeys/hotkeys.h"
 #include "main/demo_mode.h"
 #include "main/shell_context.h"
+#include "main/update_flow.h"
 #include "native/result.h"
 #include "settings/settings_saver.h"
 #include "tracking/camera_controller.h"
@@ -44,6 +45,7 @@ struct AppPlatform {
   // None: the tracker thread. Set, it gives the channel the set-up sends its
   // tracker commands to, and no tracker thread starts.
   std::function<TrackerCommandSender()> tracker_channel;
+  UpdatePlatform update;
 };
 
 // What the set-up leaves running. `window` is the only strong handle of the

@@ -93,6 +93,18 @@ Result<void> RecordingShellOpener::open(const std::string& target) {
   return {};
 }
 
+Result<void> RecordingShellOpener::launch(const std::string& file) {
+  std::lock_guard lk(mu_);
+  launched_.push_back(file);
+  if (!error_.empty()) return make_error(error_);
+  return {};
+}
+
+std::vector<std::string> RecordingShellOpener::launched() const {
+  std::lock_guard lk(mu_);
+  return launched_;
+}
+
 std::vector<std::string> RecordingShellOpener::opened() const {
   std::lock_guard lk(mu_);
   return opened_;

@@ -17,6 +17,9 @@ class ShellOpener {
   virtual ~ShellOpener() = default;
   // Hands `target` to the default handler and returns without waiting for it.
   virtual Result<void> open(const std::string& target) = 0;
+  // Starts a local file that the caller has verified (a downloaded installer)
+  // with the program the desktop associates with it.
+  virtual Result<void> launch(const std::string& file) { return open(file); }
 };
 
 // Receives whole lines (ending in a line break); may be called from a thread
@@ -35,15 +38,18 @@ std::shared_ptr<ShellOpener> shell_opener_xdg(ShellOpenerLog log = nullptr);
 class RecordingShellOpener final : public ShellOpener {
  public:
   Result<void> open(const std::string& target) override;
+  Result<void> launch(const std::string& file) override;
 
   std::vector<std::string> opened() const;
-  // From now on every open still records its target, then fails with `error`
-  // (empty: succeeds again).
+  std::vector<std::string> launched() const;
+  // From now on every open and launch still records its target, then fails
+  // with `error` (empty: succeeds again).
   void fail_with(std::string error);
 
  private:
   mutable std::mutex mu_;
   std::vector<std::string> opened_;
+  std::vector<std::string> launched_;
   std::string error_;
 };
 

@@ -99,6 +99,12 @@ TEST(ShellOpenerTest, AddressWithSemicolonsAndSpacesReachesXdgOpenAsOneArgument)
   EXPECT_THAT(stand_in.calls(1), ElementsAre("1\n" + address + "\n"));
 }
 
+TEST(ShellOpenerTest, LaunchedFileReachesXdgOpenAsItsOneArgument) {
+  StandIn stand_in;
+  ASSERT_TRUE(shell_opener_xdg()->launch("/tmp/talvor-update/Talvor-1.2.0.exe").ok());
+  EXPECT_THAT(stand_in.calls(1), ElementsAre("1\n/tmp/talvor-update/Talvor-1.2.0.exe\n"));
+}
+
 TEST(ShellOpenerTest, WindowsSettingsPagesAndUnsafeTargetsNeverStartXdgOpen) {
   StandIn stand_in;
   LogInbox log;
@@ -137,6 +143,9 @@ TEST(ShellOpenerTest, RecordingDoubleRecordsEveryTargetAlsoWhenFailing) {
   const Result<void> r = opener.open("ms-settings:privacy-webcam");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "no browser");
+  EXPECT_THAT(opener.opened(), ElementsAre("https://a.example", "ms-settings:privacy-webcam"));
+  EXPECT_FALSE(opener.launch("/tmp/a.exe").ok());
+  EXPECT_THAT(opener.launched(), ElementsAre("/tmp/a.exe"));
   EXPECT_THAT(opener.opened(), ElementsAre("https://a.example", "ms-settings:privacy-webcam"));
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "client/http_lines.h"
 #include "client/json_read.h"
 #include "client/utf8.h"
 
@@ -26,32 +27,17 @@ void curl_init_once() {
 // request ends with. A redirect that is followed or an interim reply
 // starts over, so a failure after one still counts as no reply.
 struct Exchange {
-  long status = 0;
-  bool has_location = false;
+  HttpReplyLines lines;
   long final_status = 0;
   std::string body;
 };
 
-bool starts_with_nocase(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
-  return true;
-}
-
 size_t on_header(char* data, size_t size, size_t n, void* user) {
   auto& x = *static_cast<Exchange*>(user);
-  const std::string_view line(data, size * n);
-  if (line.rfind("HTTP/", 0) == 0) {
-    const auto space = line.find(' ');
-    x.status = space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
-    x.has_location = false;
-    x.body.clear();
-  } else if (line == "\r\n" || line == "\n") {
-    const bool followed = x.status >= 300 && x.status < 400 && x.has_location;
-    if (x.status >= 200 && !followed) x.final_status = x.status;
-  } else if (starts_with_nocase(line, "location:")) {
-    x.has_location = true;
+  switch (x.lines.take(std::string_view(data, size * n))) {
+    case HttpReplyLines::Event::NewReply: x.body.clear(); break;
+    case HttpReplyLines::Event::FinalEnd: x.final_status = x.lines.status(); break;
+    case HttpReplyLines::Event::Other: break;
   }
   return size * n;
 }
@@ -143,11 +129,7 @@ ApiResult<std::string> ConnectHttpAgent::perform(const std::string& url, const s
   char errbuf[CURL_ERROR_SIZE] = {};
   curl_slist* headers = nullptr;
   curl_easy_setopt(h, CURLOPT_CURLU, address);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, options_.max_redirects);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_http_only(h, options_.max_redirects);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.deadline.count()));
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_limit.count()));
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // gzip and the rest, decoded
