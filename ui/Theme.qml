@@ -52,6 +52,13 @@ QtObject {
     readonly property color updateTrack: "#26FFFFFF"
     readonly property color updateButton: "#1AFFFFFF"
 
+    // Camera tiles, view keys and their menus.
+    readonly property color tileFill: "#12FFFFFF"
+    readonly property color tileHovered: "#26FFFFFF"
+    readonly property color tileBorder: "#2BFFFFFF"
+    readonly property color tileMenuBorder: "#26FFFFFF"
+    readonly property color rowDivider: "#14FFFFFF"
+
     // The application menu.
     readonly property color menuPanel: "#EE2C2C2E"
     readonly property color menuShadow: "#A0000000"

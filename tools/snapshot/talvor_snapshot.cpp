@@ -36,8 +36,8 @@ namespace {
 
 constexpr char kUsage[] = R"(usage: talvor-snapshot [--component NAME | --file PATH.qml] [--size WxH] [--wait MS]
                        [--state FILE.json] [--set NAME=VALUE]... [--prop NAME=VALUE]...
-                       [--pointer X,Y] [--wheel X,Y,DY] [--clock SECONDS] [--print NAME]...
-                       [--out FILE.png]
+                       [--pointer X,Y] [--wheel X,Y,DY] [--click X,Y[,right]]...
+                       [--clock SECONDS] [--print NAME]... [--out FILE.png]
   --component NAME   a component of the module (default AppWindow)
   --file PATH.qml    a QML file instead (it can `import Talvor`)
   --size WxH         the window's size (default: the component's own); a
@@ -54,6 +54,9 @@ constexpr char kUsage[] = R"(usage: talvor-snapshot [--component NAME | --file P
   --wheel X,Y,DY     turns the wheel over that point once the window shows, DY
                      in eighths of a degree (-120 is one notch towards the
                      user: the content moves up); the picture waits --wait after
+  --click X,Y[,right]  clicks that point of the window (left button unless
+                     ",right"), in the order given, once the window shows; for
+                     menus and other looks a click opens
   --clock SECONDS    stops the animation clock at SECONDS, so drifting
                      things hold still where they are at that instant
   --print NAME       prints an AppState member once rendered (at once when
@@ -237,6 +240,16 @@ void hover(QQuickWindow& window, QPoint at) {
   QCoreApplication::sendEvent(&window, &move);
 }
 
+// A click at `at`, press then release, delivered at once.
+void click(QQuickWindow& window, QPoint at, Qt::MouseButton button) {
+  const QPointF global = window.mapToGlobal(QPointF(at));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(at), global, button, button, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(at), global, button, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &release);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,6 +266,7 @@ int main(int argc, char** argv) {
   std::optional<QPoint> pointer;
   std::optional<QPoint> wheel_at;
   int wheel_dy = 0;
+  QList<QPair<QPoint, Qt::MouseButton>> clicks;
 
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
@@ -305,6 +319,14 @@ int main(int argc, char** argv) {
       wheel_at = QPoint(xyd[0].toInt(&ok[0]), xyd[1].toInt(&ok[1]));
       wheel_dy = xyd[2].toInt(&ok[2]);
       if (!ok[0] || !ok[1] || !ok[2]) return usage();
+    } else if (a == QLatin1String("--click")) {
+      const QStringList parts = next.split(u',');
+      bool x_ok = false;
+      bool y_ok = false;
+      if (parts.size() != 2 && !(parts.size() == 3 && parts[2] == QLatin1String("right"))) return usage();
+      const QPoint at(parts[0].toInt(&x_ok), parts[1].toInt(&y_ok));
+      if (!x_ok || !y_ok) return usage();
+      clicks.append({at, parts.size() == 3 ? Qt::RightButton : Qt::LeftButton});
     } else if (a == QLatin1String("--print")) {
       if (talvor::app_state_member_kind(next).isEmpty()) {
         return fail(QStringLiteral("AppState has no member %1").arg(next));
@@ -385,6 +407,10 @@ int main(int argc, char** argv) {
   if (!out.isEmpty()) place_pointer(*window, pointer);
   if (wheel_at) turn_wheel(*window, *wheel_at, wheel_dy);
 
+  // Clicks come halfway through the wait, so what they open settles too.
+  QTimer::singleShot(wait_ms / 2, [&] {
+    for (const auto& [at, button] : clicks) click(*window, at, button);
+  });
   int rc = 1;
   QTimer::singleShot(wait_ms, [&] {
     rc = 0;

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The editable tile's "Overwrite" entry.
+ContextMenuEntry {
+    text: "Overwrite"
+}
