@@ -79,7 +79,8 @@ Rectangle {
             const sidebar = overBlack([0x1C, 0x1C, 0x1E], 0xCC / 255)
             near(rgb(image, settings, 212, 110), sidebar, 2, "sidebar")
             near(rgb(image, settings, 219, 60), over([255, 255, 255], 0x1F / 255, sidebar), 3, "divider")
-            near(rgb(image, settings, 300, 60), [0, 0, 0], 0, "column")
+            // The page's left margin, beside its cards.
+            near(rgb(image, settings, 230, 60), [0, 0, 0], 0, "column")
         }
 
         // The start icon's triangle and the pill's dot, in their colours.
