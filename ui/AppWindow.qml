@@ -32,9 +32,8 @@ ApplicationWindow {
     // Done, the backdrop and Escape close the cameras sheet this way.
     function cameras_sheet_close() { camerasSheetContent.close() }
 
-    // Drawn only while the program runs as on Windows; the window menu's
-    // entries go in here.
-    menuBar: MenuBar {
+    // Drawn only while the program runs as on Windows.
+    menuBar: WindowMenu {
         id: windowMenuBar
         objectName: "windowMenuBar"
         visible: AppState.platform_windows
@@ -159,13 +158,13 @@ ApplicationWindow {
             sourceComponent: Component { UpdateSheet {} }
         }
 
-        // Takes the window's keys; above everything, draws nothing.
-        Item {
+        // Takes the window's keys once a press over the content area gave it
+        // the focus; above everything, draws nothing.
+        WindowKeyHandler {
             id: keyHandler
             objectName: "keyHandler"
             width: root.width
             height: root.content_height
-            focus: true
         }
     }
 }

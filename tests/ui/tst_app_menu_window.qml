@@ -20,6 +20,10 @@ TestCase {
         verify(window !== null)
         window.visible = true
         tryVerify(() => window.visible)
+        // The first press over the content area only gives the key handler
+        // the focus; the clicks of the tests then reach the menu.
+        mouseClick(window.contentItem, 5, 5)
+        verify(part("keyHandler").focus)
     }
     function cleanup() { shell.reset() }
 

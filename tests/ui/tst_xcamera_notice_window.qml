@@ -36,6 +36,12 @@ TestCase {
     function part(name) { return findChild(window.contentItem, name) }
     function notice() { return part("xcameraNoticeLoader").item }
     function windowPos(item) { return item.mapToItem(null, 0, 0) }
+    // The first press over the content area only gives the key handler the
+    // focus; later ones reach what lies beneath.
+    function focusKeyHandler() {
+        mouseClick(window.contentItem, 5, 5)
+        verify(part("keyHandler").focus)
+    }
 
     function test_card_centred_below_the_menu_bar_data() {
         return [
@@ -67,6 +73,8 @@ TestCase {
 
     function test_nothing_beneath_can_be_reached() {
         const probe = createTemporaryObject(probeComponent, part("homeView"))
+        focusKeyHandler()
+        compare(probe.presses, 0)
         mouseClick(window.contentItem, 20, 20)
         compare(probe.presses, 1)
 
@@ -85,6 +93,7 @@ TestCase {
         AppState.xcamera_hint_visible = true
         const button = findChild(notice(), "button")
         waitForRendering(window.contentItem)
+        focusKeyHandler()
         mouseClick(button, button.width / 2, 22)
         compare(shell.calls.length, 1)
         compare(shell.calls[0].callback, "xcamera_hint_dismissed")
@@ -98,6 +107,7 @@ TestCase {
         // The keys go to the window's own key handling.
         window.requestActivate()
         tryVerify(() => window.active)
+        focusKeyHandler()
         tryCompare(part("keyHandler"), "activeFocus", true)
         for (const key of [Qt.Key_Escape, Qt.Key_Return, Qt.Key_Enter, Qt.Key_Space])
             keyClick(key)

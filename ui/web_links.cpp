@@ -1,0 +1,10 @@
+#include "ui/web_links.h"
+
+#include "ui/web_addresses.h"
+
+namespace talvor {
+
+QString WebLinks::site_address() { return QString::fromUtf8(kSiteAddress); }
+QString WebLinks::community_invite_address() { return QString::fromUtf8(kCommunityInviteAddress); }
+
+}  // namespace talvor
