@@ -42,12 +42,23 @@ std::optional<Window> search(Display* d, Window w, const std::string& title) {
   return found;
 }
 
+// The program makes and drops windows of its own while the search walks the
+// tree: a window gone meanwhile is not the one sought, not a reason to exit.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+struct IgnoreXErrors {
+  IgnoreXErrors() : previous(XSetErrorHandler(ignore_x_error)) {}
+  ~IgnoreXErrors() { XSetErrorHandler(previous); }
+  XErrorHandler previous;
+};
+
 }  // namespace
 
 std::optional<std::uint64_t> x11_find_window(const std::string& display, const std::string& title,
                                              std::chrono::milliseconds timeout) {
   DisplayPtr d(XOpenDisplay(display.c_str()));
   if (!d) return std::nullopt;
+  const IgnoreXErrors ignore;
   const auto until = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (auto w = search(d.get(), DefaultRootWindow(d.get()), title)) return *w;
