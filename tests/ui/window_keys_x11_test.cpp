@@ -20,7 +20,7 @@
 #include "recording_shell.h"
 #include "ui/app_state.h"
 #include "ui/app_window.h"
-#include "xvfb_server.h"
+#include "xcb_app.h"
 
 Q_IMPORT_QML_PLUGIN(TalvorPlugin)
 
@@ -30,13 +30,9 @@ namespace {
 class WindowKeysX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto started = test::XvfbServer::start();
+    auto started = test::XcbApp::start();
     ASSERT_TRUE(started) << started.error();
-    xvfb = std::move(started.value());
-    setenv("DISPLAY", xvfb->display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    app = std::make_unique<QGuiApplication>(argc, argv);
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    x11 = std::move(started.value());
     auto made = app_window_new();
     ASSERT_TRUE(made) << made.error();
     window = std::make_unique<AppWindow>(std::move(made.value()));
@@ -46,24 +42,19 @@ class WindowKeysX11 : public ::testing::Test {
     shell->record_all(QStringLiteral("shell"));
 
     QQuickWindow& w = window->adapter();
-    w.show();
-    ASSERT_TRUE(wait_for([&] { return w.isExposed(); }));
-    const std::string id = std::to_string(w.winId());
-    // No window manager here: focus the window by hand.
-    ASSERT_EQ(test::xdotool(xvfb->display(), {"windowfocus", "--sync", id}), 0);
-    ASSERT_TRUE(wait_for([&] { return w.isActive(); }));
-    key_handler = w.findChild<QQuickItem*>(QStringLiteral("keyHandler"));
-    ASSERT_NE(key_handler, nullptr);
-    EXPECT_FALSE(key_handler->hasFocus());
-    // A press over the content area gives the key handler the focus.
-    ASSERT_EQ(test::xdotool(xvfb->display(), {"mousemove", "--window", id, "--sync", "400", "400", "click", "1"}),
-              0);
-    ASSERT_TRUE(wait_for([&] { return key_handler->hasActiveFocus(); }));
+    auto shown = x11->show_focused(w, wait_for);
+    ASSERT_TRUE(shown) << shown.error();
+    auto* handler = w.findChild<QQuickItem*>(QStringLiteral("keyHandler"));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_FALSE(handler->hasFocus());
+    auto focused = x11->focus_key_handler(w, wait_for);
+    ASSERT_TRUE(focused) << focused.error();
+    key_handler = focused.value();
   }
   void TearDown() override {
     shell.reset();
     window.reset();
-    app.reset();
+    x11.reset();
   }
 
   // Runs the event loop until `done` holds; the deadline only ends a wait
@@ -79,7 +70,7 @@ class WindowKeysX11 : public ::testing::Test {
   }
   // Types on the X server; the window handles the keys when its loop runs.
   void type(const std::string& keys) {
-    ASSERT_EQ(test::xdotool(xvfb->display(), {"key", keys}), 0);
+    ASSERT_EQ(test::xdotool(x11->display(), {"key", keys}), 0);
   }
   // The calls once `count` have arrived. During a capture the bare
   // modifier presses arrive too, with no text; the shell ignores them and
@@ -105,11 +96,7 @@ class WindowKeysX11 : public ::testing::Test {
     shell->clear();
   }
 
-  int argc = 1;
-  char name[32] = "talvor_ui_x11_tests";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<test::XvfbServer> xvfb;
-  std::unique_ptr<QGuiApplication> app;
+  std::unique_ptr<test::XcbApp> x11;
   std::unique_ptr<AppWindow> window;
   AppState* state = nullptr;
   std::unique_ptr<RecordingShell> shell;
