@@ -113,4 +113,10 @@ QtObject {
     readonly property color cameraList: "#E6000000"
     readonly property color cameraMenuBorder: "#26FFFFFF"
     readonly property color cameraRowHovered: "#1FFFFFFF"
+
+    // Connection page: the log's panel and text, the link's states.
+    readonly property color logPanel: "#FF000000"
+    readonly property color logText: "#FF64D2FF"
+    readonly property color linkGood: "#FF30D158"
+    readonly property color linkFailed: "#FFFF453A"
 }
