@@ -1,6 +1,9 @@
 import QtQuick
+import Talvor
 
-// Filled in by its own screen; the cameras sheet gives it its width and takes
-// the height it asks for.
-Item {
+// Shown while a controller button is being learned, whichever screen asked.
+CamerasSheetNotice {
+    text: "Hold the controller button you want to use."
+    color: Theme.accent
+    weight: Font.Bold
 }

@@ -1,6 +1,8 @@
 import QtQuick
+import Talvor
 
-// Filled in by its own screen; the cameras sheet gives it its width and takes
-// the height it asks for.
-Item {
+// Shown while nothing is being learned and the remote controller is off.
+CamerasSheetNotice {
+    text: "Remote Controller is off: turn it on in Settings to use its buttons."
+    color: Theme.textDimmed
 }

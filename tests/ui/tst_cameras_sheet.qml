@@ -225,6 +225,30 @@ TestCase {
         }
     }
 
+    // Any learn shows the prompt, a Controller page command's too; the
+    // notice goes as soon as the controller is switched on.
+    function test_notices_follow_their_conditions() {
+        show(800, 600)
+        open()
+        AppState.controller_enabled = false
+        const prompt = part("assignPromptLoader")
+        const off = part("controllerOffLoader")
+        verify(off.item !== null)
+        const text = findChild(off.item, "text")
+        compare(rect(text).slice(0, 3), [18, off.y + 10, 304])
+        AppState.learning_action = "tracker.recenter"
+        verify(prompt.item !== null)
+        compare(off.item, null)
+        compare(rect(findChild(prompt.item, "text")).slice(0, 3), [18, prompt.y + 10, 304])
+        AppState.learning_action = ""
+        compare(prompt.item, null)
+        verify(off.item !== null)
+        AppState.controller_enabled = true
+        compare(off.item, null)
+        compare(off.height, 0)
+        compare(shell.calls.length, 0)
+    }
+
     // Panels and notices take the height they ask for at the drawer's width.
     function test_panel_height_is_its_own() {
         AppState.controller_enabled = false

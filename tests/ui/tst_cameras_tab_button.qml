@@ -67,6 +67,24 @@ Item {
             compare(String(findChild(button, "label").color), "#99ebebf5")
         }
 
+        // The pointer over a tab changes nothing of its look.
+        function test_no_hover_look_data() {
+            return [{ tag: "selected", selected: true }, { tag: "not selected", selected: false }]
+        }
+        function test_no_hover_look(data) {
+            const button = make({ label: "Custom", selected: data.selected, width: 104 })
+            const looks = () => [String(button.color), String(findChild(button, "label").color), button.opacity, button.scale]
+            mouseMove(scene, 390, 90)
+            const before = looks()
+            mouseMove(button, 52, 13)
+            compare(looks(), before)
+            mousePress(button, 52, 13)
+            compare(looks(), before)
+            mouseRelease(button, 52, 13)
+            compare(looks(), before)
+            compare(findChild(button, "touch").hoverEnabled, false)
+        }
+
         // Too long for the pill: still centred, overflowing both sides.
         function test_overlong_label_stays_centred() {
             const button = make({ label: "A label far wider than the pill", width: 60 })
