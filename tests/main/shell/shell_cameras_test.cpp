@@ -7,9 +7,8 @@
 #include <optional>
 #include <thread>
 
-#include "fake_xplane.h"
 #include "main/camera_results.h"
-#include "shell_rig.h"
+#include "sim_shell_rig.h"
 
 namespace talvor {
 namespace {
@@ -69,13 +68,9 @@ TEST(ShellCameras, FirstListingOpensThePickerOnlyToChooseAmongSeveral) {
 }
 
 TEST(ShellCameras, UnpluggedCameraOpensThePickerWithItsNameAtTheNextRefresh) {
-  test::FakeXPlane simulator;  // somewhere for the link threads to go
-  ASSERT_EQ(simulator.start_error(), "");
-  ShellRig rig;
-  Saved saved;
+  test::SimShellRig rig;  // somewhere for the link threads to go
+  Saved saved = rig.settings();
   saved.camera_name = "Desk";
-  saved.xplane_port = std::to_string(simulator.http_port());
-  saved.xplane_udp_port = std::to_string(simulator.udp_port());
   rig.write_settings(saved);
   rig.cameras.cameras = {webcam("Desk", 0, 60), webcam("Side", 1, 200)};
   rig.camera_refresh.period = std::chrono::milliseconds(20);

@@ -4,12 +4,11 @@
 
 #include <thread>
 
-#include "fake_xplane.h"
 #include "hotkeys/hotkeys.h"
 #include "main/controller_callbacks.h"
 #include "mapping/sim_access.h"
 #include "settings/config.h"
-#include "shell_rig.h"
+#include "sim_shell_rig.h"
 
 namespace talvor {
 namespace {
@@ -267,14 +266,8 @@ TEST(ShellController, UnassignClearAllAndTheSwitchSave) {
 // the simulator, the badge shows it and settings.json keeps it; clear-all
 // then empties both.
 TEST(ShellController, LearnedButtonShowsAsBadgeAndClearAllEmptiesTheFile) {
-  test::FakeXPlane simulator;
-  ASSERT_EQ(simulator.start_error(), "");
-  ShellRig rig;
-  Saved saved;
-  saved.xplane_port = std::to_string(simulator.http_port());
-  saved.xplane_udp_port = std::to_string(simulator.udp_port());
-  rig.write_settings(saved);
-  rig.probe.wait = std::chrono::milliseconds(200);
+  test::SimShellRig rig;
+  test::FakeXPlane& simulator = rig.simulator;
   rig.start();
   AppState& s = rig.state();
   ASSERT_TRUE(test::pump_until([&] { return s.sim_connected(); }));

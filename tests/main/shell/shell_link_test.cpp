@@ -4,26 +4,12 @@
 
 #include <QRegularExpression>
 
-#include "fake_xplane.h"
-#include "shell_rig.h"
+#include "sim_shell_rig.h"
 
 namespace talvor {
 namespace {
 
-using test::FakeXPlane;
-using test::ShellRig;
-
-struct LinkRig : ShellRig {
-  LinkRig() {
-    EXPECT_EQ(simulator.start_error(), "");
-    Saved saved;
-    saved.xplane_port = std::to_string(simulator.http_port());
-    saved.xplane_udp_port = std::to_string(simulator.udp_port());
-    write_settings(saved);
-    probe.wait = std::chrono::milliseconds(200);
-  }
-  FakeXPlane simulator;
-};
+using LinkRig = test::SimShellRig;
 
 TEST(ShellLink, LinkStatusShowsConnectionLogAircraftAndFrameRate) {
   LinkRig rig;

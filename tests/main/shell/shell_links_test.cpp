@@ -4,10 +4,9 @@
 
 #include <thread>
 
-#include "fake_xplane.h"
 #include "main/link_callbacks.h"
 #include "output/trackir_provider.h"
-#include "shell_rig.h"
+#include "sim_shell_rig.h"
 
 namespace talvor {
 namespace {
@@ -127,13 +126,8 @@ TEST(ShellLinks, ReconnectWritesTheWindowsAddressAndWakesTheLinkAlsoWithoutAWind
 }
 
 TEST(ShellLinks, ReconnectProbesAtOnceInsteadOfAfterTheWait) {
-  test::FakeXPlane simulator;
-  ASSERT_EQ(simulator.start_error(), "");
-  ShellRig rig;
-  Saved saved;
-  saved.xplane_port = std::to_string(simulator.http_port());
-  saved.xplane_udp_port = std::to_string(simulator.udp_port());
-  rig.write_settings(saved);
+  test::SimShellRig rig;
+  const test::FakeXPlane& simulator = rig.simulator;
   rig.probe.wait = std::chrono::seconds(60);
   rig.start();
   AppState& s = rig.state();

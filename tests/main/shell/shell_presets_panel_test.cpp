@@ -1,7 +1,6 @@
 // The presets drop-down in the shell's own window: "+  Create New Preset"
 // runs the real handler, the rows and the card follow the new list, and the
 // list reaches settings.json.
-#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gmock/gmock.h>
@@ -13,32 +12,14 @@
 #include "handler_rig.h"
 #include "main/shell_window.h"
 #include "ui/app_window.h"
+#include "window_items.h"
 
 namespace talvor {
 namespace {
 
+using test::click;
+using test::find_item;
 using test::HandlerRig;
-
-// The item named `name` in the visual tree under `under` (Loader items and
-// repeated rows are visual children, not always object children).
-QQuickItem* find_item(QQuickItem* under, const char* name) {
-  if (!under) return nullptr;
-  for (QQuickItem* child : under->childItems()) {
-    if (child->objectName() == QLatin1String(name)) return child;
-    if (QQuickItem* found = find_item(child, name)) return found;
-  }
-  return nullptr;
-}
-
-void click(QQuickWindow& window, QQuickItem& item) {
-  const QPointF at = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
-  const QPointF global = window.mapToGlobal(at);
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent event(type, at, at, global, Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &event);
-  }
-}
 
 struct Row {
   std::string name;
