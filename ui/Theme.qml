@@ -52,6 +52,11 @@ QtObject {
     readonly property color updateTrack: "#26FFFFFF"
     readonly property color updateButton: "#1AFFFFFF"
 
+    // Help sheet.
+    readonly property color helpPanel: "#FF1C1C1E"
+    readonly property color helpInset: "#FF242426"
+    readonly property color helpBadge: "#2EEE6600"
+
     // Camera tiles, view keys and their menus.
     readonly property color tileFill: "#12FFFFFF"
     readonly property color tileHovered: "#26FFFFFF"

@@ -4,7 +4,7 @@
 
 namespace talvor {
 
-QString WebLinks::site_address() { return QString::fromUtf8(kSiteAddress); }
-QString WebLinks::community_invite_address() { return QString::fromUtf8(kCommunityInviteAddress); }
+QString WebLinks::default_site_address() { return QString::fromUtf8(kSiteAddress); }
+QString WebLinks::default_community_invite_address() { return QString::fromUtf8(kCommunityInviteAddress); }
 
 }  // namespace talvor

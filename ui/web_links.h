@@ -1,7 +1,8 @@
 #pragma once
 // The product's web addresses, settings of the build (TALVOR_SITE_URL and
 // TALVOR_COMMUNITY_INVITE_URL). QML reads them as WebLinks.site_address and
-// WebLinks.community_invite_address.
+// WebLinks.community_invite_address; each engine's copy starts at the build's
+// values and may be changed (tests do), and every page built on it follows.
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -13,13 +14,23 @@ class WebLinks : public QObject {
   QML_ELEMENT
   QML_SINGLETON
   // "https://" and the host, no trailing slash: pages append "/support" etc.
-  Q_PROPERTY(QString site_address READ site_address CONSTANT)
-  Q_PROPERTY(QString community_invite_address READ community_invite_address CONSTANT)
+  Q_PROPERTY(QString site_address MEMBER site_address_ NOTIFY site_addressChanged)
+  Q_PROPERTY(QString community_invite_address MEMBER community_invite_address_ NOTIFY
+                 community_invite_addressChanged)
 
  public:
   using QObject::QObject;
-  static QString site_address();
-  static QString community_invite_address();
+  // The build's settings.
+  static QString default_site_address();
+  static QString default_community_invite_address();
+
+ signals:
+  void site_addressChanged();
+  void community_invite_addressChanged();
+
+ private:
+  QString site_address_ = default_site_address();
+  QString community_invite_address_ = default_community_invite_address();
 };
 
 }  // namespace talvor

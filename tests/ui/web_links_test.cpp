@@ -13,8 +13,8 @@ namespace talvor {
 namespace {
 
 TEST(WebLinks, FromTheBuildSettingsIntoQml) {
-  EXPECT_EQ(WebLinks::site_address().toStdString(), TALVOR_SITE_URL);
-  EXPECT_EQ(WebLinks::community_invite_address().toStdString(), TALVOR_COMMUNITY_INVITE_URL);
+  EXPECT_EQ(WebLinks::default_site_address().toStdString(), TALVOR_SITE_URL);
+  EXPECT_EQ(WebLinks::default_community_invite_address().toStdString(), TALVOR_COMMUNITY_INVITE_URL);
 
   QQmlEngine engine;
   setup_engine(engine);
