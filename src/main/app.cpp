@@ -266,12 +266,10 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   return shell;
 }
 
-namespace {
-
-// The shortcut registry and its 80 ms timer, for as long as the window lives.
-void ui_timer_start(AppShell& shell) {
+void app_hotkeys_start(AppShell& shell) {
   auto registry = std::make_shared<HotkeyRegistry>();
   if (shell.hotkeys) registry->factory = shell.hotkeys;
+  shell.hotkey_registry = registry;
   auto flags = std::make_shared<HotkeyTimerFlags>();
   auto* timer = new QTimer(&shell.window->window().adapter());
   timer->setInterval(80);
@@ -281,10 +279,8 @@ void ui_timer_start(AppShell& shell) {
   timer->start();
 }
 
-}  // namespace
-
 int app_run(AppShell& shell) {
-  ui_timer_start(shell);
+  app_hotkeys_start(shell);
   std::unique_ptr<QSocketNotifier> quit_on_signal;
   if (auto fd = exit_signals_install({SIGINT, SIGTERM})) {
     quit_on_signal = std::make_unique<QSocketNotifier>(*fd, QSocketNotifier::Read);

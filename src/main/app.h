@@ -58,6 +58,8 @@ struct AppShell {
   std::jthread controller;  // destroying it stops the controller worker
   std::shared_ptr<CameraPanelState> camera_panel;
   HotkeyFacilityFactory hotkeys;
+  // The system-wide shortcuts, once `app_hotkeys_start` ran.
+  std::shared_ptr<HotkeyRegistry> hotkey_registry;
   bool sending_pending_reports = false;  // the pending crash reports' thread started
 
   AppShell() = default;
@@ -68,6 +70,9 @@ struct AppShell {
 };
 
 Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform = {});
+
+// Starts the 80 ms shortcut timer on the window, for as long as it lives.
+void app_hotkeys_start(AppShell& shell);
 
 // Starts the 80 ms shortcut timer, runs the window until it is closed (or
 // SIGINT or SIGTERM arrives), then releases the window, lets the saver write

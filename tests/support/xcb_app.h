@@ -4,6 +4,7 @@
 // application object made on it. Header only: include it from tests that
 // link Qt.
 #include <QGuiApplication>
+#include <QPoint>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <cstdlib>
@@ -45,16 +46,21 @@ class XcbApp {
     return {};
   }
 
-  // A press over the content area, which gives the window's key handler the
-  // keyboard focus; the handler once it has it.
+  // A left click at `at` in the window's coordinates. The server takes the
+  // move before the click; no --sync, which waits for a move that never
+  // comes when the pointer is there already.
+  bool click(const QQuickWindow& w, QPoint at) const {
+    return xdotool(display(), {"mousemove", "--window", std::to_string(w.winId()),
+                               std::to_string(at.x()), std::to_string(at.y()), "click", "1"}) == 0;
+  }
+
+  // A press over the content area at `at`, which gives the window's key
+  // handler the keyboard focus; the handler once it has it.
   template <class WaitFor>
-  Result<QQuickItem*> focus_key_handler(QQuickWindow& w, WaitFor wait_for) const {
+  Result<QQuickItem*> focus_key_handler(QQuickWindow& w, WaitFor wait_for, QPoint at = {400, 400}) const {
     auto* keys = w.findChild<QQuickItem*>(QStringLiteral("keyHandler"));
     if (!keys) return make_error("the window has no keyHandler");
-    if (xdotool(display(), {"mousemove", "--window", std::to_string(w.winId()), "--sync", "400",
-                            "400", "click", "1"}) != 0) {
-      return make_error("xdotool could not click");
-    }
+    if (!click(w, at)) return make_error("xdotool could not click");
     if (!wait_for([&] { return keys->hasActiveFocus(); }))
       return make_error("the key handler never got the focus");
     return keys;

@@ -4,35 +4,21 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <functional>
-
-#include "../shell/shell_rig.h"
 #include "settings/config.h"
-#include "xcb_app.h"
+#include "shell_x11_test.h"
 
 Q_IMPORT_QML_PLUGIN(TalvorPlugin)
 
 namespace talvor {
 namespace {
 
-class ShortcutKeysX11 : public ::testing::Test {
+class ShortcutKeysX11 : public test::ShellX11Test {
  protected:
   void SetUp() override {
-    auto started = test::XcbApp::start();
-    ASSERT_TRUE(started) << started.error();
-    x11 = std::move(started.value());
-    rig.env["TLVR_DEMO"] = "";
-    rig.start();
-    QQuickWindow& w = rig.shell->window->window().adapter();
-    auto wait = [](const std::function<bool()>& done) { return test::pump_until(done); };
-    auto shown = x11->show_focused(w, wait);
-    ASSERT_TRUE(shown) << shown.error();
-    auto keys = x11->focus_key_handler(w, wait);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(show());
+    auto keys = x11->focus_key_handler(window(), wait);
     ASSERT_TRUE(keys) << keys.error();
-  }
-  void TearDown() override {
-    rig.shell.reset();
-    x11.reset();
   }
 
   // Captures a combination for `slot` by typing `keys`; the text the row
@@ -44,9 +30,6 @@ class ShortcutKeysX11 : public ::testing::Test {
     EXPECT_TRUE(test::pump_until([&] { return s.shortcut_capture_slot() == -1; })) << keys;
     return s.shortcut_texts()[slot].toStdString();
   }
-
-  std::unique_ptr<test::XcbApp> x11;
-  test::ShellRig rig;
 };
 
 TEST_F(ShortcutKeysX11, CapturedCombinationsReadAsTyped) {
