@@ -148,7 +148,13 @@ Item {
             const sw = part("ControllerSwitch")
             verify(!sw.checked)
             compare(present(), [])
+            // The shell's handler must already see the new value.
+            let atCall = []
+            const listener = () => atCall.push(AppState.controller_enabled)
+            shell.callsChanged.connect(listener)
             mouseClick(findChild(sw, "track"))
+            shell.callsChanged.disconnect(listener)
+            compare(atCall, [true])
             compare(AppState.controller_enabled, true)
             compare(calls(), ["controller_enabled_toggled(true)"])
             const hint = part("ControllerLearnHintLoader").item
