@@ -124,4 +124,9 @@ QtObject {
     readonly property color logText: "#FF64D2FF"
     readonly property color linkGood: "#FF30D158"
     readonly property color linkFailed: "#FFFF453A"
+
+    // Camera lists and the camera picker.
+    readonly property color thumbnailBackground: "#FF000000"
+    readonly property color thumbnailBorder: "#1FFFFFFF"
+    readonly property color pickerBackdrop: "#B3000000"
 }

@@ -17,6 +17,9 @@ class Setup : public QObject {
     talvor::AppState& state = talvor::setup_engine(*engine);
     engine->rootContext()->setContextProperty(QStringLiteral("shell"),
                                               new talvor::RecordingShell(state, engine));
+    // The real face photo, for thumbnails.
+    engine->rootContext()->setContextProperty(QStringLiteral("face_fixture"),
+                                              QStringLiteral(TALVOR_FACE_FIXTURE));
   }
 };
 
