@@ -1,5 +1,14 @@
 import QtQuick
+import Talvor
 
-// Filled in by its own screen; the window gives it its place and size.
+// The "Choose a Camera" sheet as the window hosts it: the picker filling the
+// area the window gives it (its width and the content area's height).
 Item {
+    id: root
+
+    CameraPicker {
+        objectName: "CameraPicker"
+        width: root.width
+        height: root.height
+    }
 }
