@@ -383,6 +383,34 @@ Item {
             tryCompare(findChild(findChild(row(2), "CameraRowThumbnail"), "image"), "status", Image.Ready)
         }
 
+        // Under X11, where the rounded clip draws: the photo fills the frame's
+        // inside to its edges; the corners stay round.
+        function test_thumbnail_pixels() {
+            if (Qt.platform.pluginName !== "xcb")
+                skip("graphical effects draw only under X11")
+            show({ camera_names: ["Desk Cam", "Laptop Camera"], camera_thumbnails: [face_fixture, ""] })
+            tryCompare(findChild(findChild(row(0), "CameraRowThumbnail"), "image"), "status", Image.Ready)
+            waitForRendering(scene)
+            const image = grabImage(scene)
+            const rgb = (item, x, y) => {
+                const p = item.mapToItem(scene, x, y)
+                return [image.red(p.x, p.y), image.green(p.x, p.y), image.blue(p.x, p.y)]
+            }
+            const face = findChild(row(0), "thumbnailFrame")
+            // Not the frame's black anywhere inside its border, the face in the middle.
+            for (const [x, y] of [[2, 27], [93, 27], [48, 2], [48, 51], [3, 3], [92, 50]]) {
+                const c = rgb(face, x, y)
+                verify(c[0] + c[1] + c[2] > 20, "photo at " + x + "," + y + ": " + c)
+            }
+            const middle = rgb(face, 48, 27)
+            verify(middle[0] > 100, "face: " + middle)
+            // Outside the rounded corner: the card shows through.
+            for (const channel of rgb(face, 0, 0))
+                verify(Math.abs(channel - 0x1c) <= 8, "corner: " + rgb(face, 0, 0))
+            // An empty entry: the black frame.
+            compare(rgb(findChild(row(1), "thumbnailFrame"), 10, 10), [0, 0, 0])
+        }
+
         function test_row_cells() {
             show({ camera_names: ["Desk Cam", "Laptop Camera"], camera_name: "Laptop Camera" })
             for (let i = 0; i < 2; ++i) {
