@@ -142,49 +142,15 @@ Item {
                 SectionHeader { objectName: "CaptureHeader"; text: "CAPTURE" }
                 SectionCard {
                     objectName: "captureCard"
-                    RowLayout {
+                    ChoiceRow {
                         id: resolutionRow
                         objectName: "resolutionRow"
-                        spacing: 8
-                        Layout.fillWidth: true
-                        Layout.minimumWidth: resolutionLabel.implicitWidth + resolution720.implicitWidth
-                                             + resolution480.implicitWidth + 3 * spacing
-                        Text {
-                            id: resolutionLabel
-                            objectName: "resolutionLabel"
-                            text: "Resolution"
-                            textFormat: Text.PlainText
-                            color: Theme.textPrimary
-                            font.pixelSize: 15
-                            verticalAlignment: Text.AlignVCenter
-                            Layout.fillHeight: true
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                        }
-                        Item {
-                            objectName: "resolutionFiller"
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
-                        }
-                        ActionButton {
-                            id: resolution720
-                            objectName: "resolution720"
-                            text: "720p"
-                            primary: AppState.camera_resolution === 0
-                            onClicked: {
-                                AppState.camera_resolution = 0
-                                AppState.settings_changed()
-                            }
-                        }
-                        ActionButton {
-                            id: resolution480
-                            objectName: "resolution480"
-                            text: "480p"
-                            primary: AppState.camera_resolution === 1
-                            onClicked: {
-                                AppState.camera_resolution = 1
-                                AppState.settings_changed()
-                            }
+                        label: "Resolution"
+                        choices: ["720p", "480p"]
+                        value: AppState.camera_resolution
+                        onChosen: (k) => {
+                            AppState.camera_resolution = k
+                            AppState.settings_changed()
                         }
                     }
                 }

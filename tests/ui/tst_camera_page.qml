@@ -59,6 +59,7 @@ Item {
             tryVerify(() => allItems(page).every(item => !isPolishScheduled(item)), 5000, "layouts settled")
         }
         function part(name) { return findChild(page, name) }
+        function resolutionButton(k) { return findChild(part("resolutionRow"), "choice" + k) }
         function row(i) { return part("CameraRow" + i) }
         function button(i) { return findChild(row(i), "button") }
         function calls() { return shell.calls.map(c => c.callback) }
@@ -138,13 +139,13 @@ Item {
             const resolution = part("resolutionRow")
             compare(at(resolution, capture), [14, 14])
             compare([resolution.width, resolution.height], [data.width - 68, 32])
-            const b720 = part("resolution720")
-            const b480 = part("resolution480")
+            const b720 = resolutionButton(0)
+            const b480 = resolutionButton(1)
             compare(b480.x + b480.width, resolution.width)
             compare(b720.x + b720.width + 8, b480.x)
             compare([b720.width, b480.width], [Math.ceil(b720.implicitWidth), Math.ceil(b480.implicitWidth)])
-            compare(part("resolutionLabel").x, 0)
-            compare(part("resolutionLabel").height, 32)
+            compare(findChild(part("resolutionRow"), "label").x, 0)
+            compare(findChild(part("resolutionRow"), "label").height, 32)
         }
 
         function test_card_without_cameras_data() {
@@ -216,12 +217,12 @@ Item {
             verify(!part("refreshButton").primary)
             compare(part("CameraPagePrivacyButton").text, "Camera privacy settings")
             verify(!part("CameraPagePrivacyButton").primary)
-            const label = part("resolutionLabel")
+            const label = findChild(part("resolutionRow"), "label")
             compare(label.text, "Resolution")
             compare(label.font.pixelSize, 15)
             compare(String(label.color), "#ffffff")
-            compare(part("resolution720").text, "720p")
-            compare(part("resolution480").text, "480p")
+            compare(resolutionButton(0).text, "720p")
+            compare(resolutionButton(1).text, "480p")
         }
 
         function test_selection_data() {
@@ -306,7 +307,7 @@ Item {
         }
         function test_resolution(data) {
             show({ camera_resolution: data.value })
-            const buttons = [part("resolution720"), part("resolution480")]
+            const buttons = [resolutionButton(0), resolutionButton(1)]
             compare(buttons.map(b => b.primary), data.primary)
             compare(buttons.map(b => String(findChild(b, "background").color)),
                     data.primary.map(p => p ? "#ee6600" : "#2c2c2e"))
@@ -497,7 +498,7 @@ Item {
             compare(part("scrollView").contentY, 0)
             compare(part("cameraRows").count, 12)
             compare(button(3).text, "Selected")
-            verify(part("resolution480").primary)
+            verify(resolutionButton(1).primary)
             compare(shell.calls.length, 0)
         }
     }
