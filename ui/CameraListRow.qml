@@ -20,13 +20,13 @@ Item {
     property string thumbnail_name: ""
     signal button_clicked()
 
-    // Never narrower than the thumbnail, the whole name and the button.
+    // The thumbnail, the whole name and the button. Given less, the row
+    // keeps them all: the name and the button reach past its right edge.
     readonly property real minimum_width: 96 + nameText.implicitWidth + Math.max(button.implicitWidth, 40)
                                           + 3 * spacing
 
     implicitWidth: minimum_width
     implicitHeight: 54
-    Layout.minimumWidth: minimum_width
     Layout.minimumHeight: 54
     Layout.preferredHeight: 54
     Layout.maximumHeight: 54

@@ -14,8 +14,10 @@ Item {
 
     readonly property real page_width: Math.min(width, 760)
     readonly property real content_width: page_width - 40
-    // The narrowest the column can be without squeezing a row; only a page
-    // narrower than that scrolls sideways. Each card row stands 14 inside.
+    // The narrowest the column can be without squeezing a row. A row wider
+    // than the page reaches past the card's edge; the page then scrolls
+    // sideways as far as that row's end and a margin. Each card row stands
+    // 14 inside.
     readonly property real column_minimum_width: {
         const widths = [refreshButton.implicitWidth + 8, resolutionRow.Layout.minimumWidth]
         for (let i = 0; i < cameraRows.count; ++i) {
@@ -54,7 +56,7 @@ Item {
             objectName: "contentColumn"
             x: 20
             y: 12
-            width: Math.max(root.content_width, root.column_minimum_width)
+            width: root.content_width
             spacing: 22
 
             ColumnLayout {

@@ -462,9 +462,12 @@ Item {
             verify(scroll.contentWidth > 300)
             // Layouts give whole pixels.
             fuzzyCompare(scroll.contentWidth, r.minimum_width + 28 + 40, 1)
-            fuzzyCompare(r.width, r.minimum_width, 1)
-            compare(part("contentColumn").width, scroll.contentWidth - 40)
-            // Nothing of the row is cut: its button ends within the content.
+            // The column and the row keep the page's width; the name and the
+            // button reach past the card, and the content as far as their end.
+            compare(part("contentColumn").width, 300 - 40)
+            compare(r.width, 300 - 68)
+            compare(findChild(r, "name").width, Math.ceil(findChild(r, "name").implicitWidth))
+            compare(row(0).x, 0)
             const b = button(0)
             fuzzyCompare(b.mapToItem(scroll.contentItem, b.width, 0).x, scroll.contentWidth - 34, 1)
             scroll.contentX = scroll.contentWidth - scroll.width
