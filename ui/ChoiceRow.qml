@@ -13,10 +13,23 @@ RowLayout {
     property int value: 0
     signal chosen(int index)
 
+    // The buttons at their natural widths, which a narrow row keeps: a
+    // squeezed button would spill its label over its neighbour.
+    readonly property real buttons_width: {
+        let sum = 0
+        for (let k = 0; k < buttons.count; ++k) {
+            const button = buttons.itemAt(k)
+            if (button)
+                sum += button.Layout.preferredWidth
+        }
+        return sum
+    }
+
     spacing: 8
     Layout.fillWidth: true
-    // The label at full length and every button at its narrowest.
-    Layout.minimumWidth: caption.implicitWidth + choices.length * 40 + (choices.length + 1) * spacing
+    // The label at full length, the buttons at theirs; the empty gap between
+    // them adds a spacing.
+    Layout.minimumWidth: Math.ceil(caption.implicitWidth) + buttons_width + (choices.length + 1) * spacing
 
     Text {
         id: caption
@@ -38,6 +51,7 @@ RowLayout {
         Layout.fillHeight: true
     }
     Repeater {
+        id: buttons
         objectName: "buttons"
         model: root.choices
         delegate: ActionButton {
@@ -46,10 +60,7 @@ RowLayout {
             primary: Math.abs(root.value - index) < 0.000001
             // Whole pixels, so the row ends flush with the card's inner edge.
             Layout.preferredWidth: Math.max(Math.ceil(implicitWidth), 40)
-            Layout.maximumWidth: Layout.preferredWidth
-            // Lets a narrow row squeeze it down to 40, never more.
-            Layout.minimumWidth: 40
-            Layout.fillWidth: true
+            Layout.minimumWidth: Layout.preferredWidth
             Layout.alignment: Qt.AlignTop
             onClicked: root.chosen(index)
         }

@@ -40,8 +40,16 @@ Flickable {
 
     // The narrowest the column can be without squeezing a row; only a page
     // narrower than that scrolls sideways. Each row stands 14 inside its card.
-    readonly property real column_minimum_width: Math.max(badgeSourceRow.Layout.minimumWidth,
-                                                          connectionModeRow.Layout.minimumWidth) + 28
+    readonly property real column_minimum_width: {
+        const rows = [badgeSourceRow, connectionModeRow]
+        for (const loader of [customAddressSwitchLoader, ipAddressFieldLoader, webApiPortFieldLoader, udpPortFieldLoader]) {
+            if (loader.item)
+                rows.push(loader.item)
+        }
+        if (outputSectionLoader.item)
+            rows.push(outputSectionLoader.item.target_row)
+        return Math.max(...rows.map(row => row.Layout.minimumWidth)) + 28
+    }
 
     contentWidth: Math.max(width, column_minimum_width + 40)
     contentHeight: column.implicitHeight + 24
@@ -53,7 +61,8 @@ Flickable {
         objectName: "bodyColumn"
         x: 20
         y: 12
-        width: root.content_width
+        // A page too narrow for a row widens the column; the page then scrolls sideways.
+        width: Math.max(root.content_width, root.column_minimum_width)
         spacing: 22
 
         ColumnLayout {
@@ -176,10 +185,12 @@ Flickable {
         }
 
         Loader {
+            id: outputSectionLoader
             objectName: "OutputSectionLoader"
             active: AppState.platform_windows
             visible: active
             Layout.fillWidth: true
+            sourceComponent: Component { OutputSection { objectName: "OutputSection" } }
         }
 
         ColumnLayout {
@@ -204,28 +215,62 @@ Flickable {
                     }
                 }
                 Loader {
+                    id: customAddressSwitchLoader
                     objectName: "CustomAddressSwitchLoader"
                     active: !root.mode_auto
                     visible: active
                     Layout.fillWidth: true
+                    sourceComponent: Component { CustomAddressSwitch { objectName: "CustomAddressSwitch" } }
                 }
                 Loader {
+                    id: ipAddressFieldLoader
                     objectName: "IpAddressFieldLoader"
                     active: !root.mode_auto && AppState.custom_connection
                     visible: active
                     Layout.fillWidth: true
+                    sourceComponent: Component {
+                        ConnectionFieldRow {
+                            objectName: "IpAddressField"
+                            label: "X-Plane IP Address"
+                            value: AppState.xplane_host
+                            onEdited: (text) => AppState.xplane_host = text
+                            onReturned: AppState.settings_changed()
+                        }
+                    }
                 }
                 Loader {
+                    id: webApiPortFieldLoader
                     objectName: "WebApiPortFieldLoader"
                     active: root.mode_web_api && AppState.custom_connection
                     visible: active
                     Layout.fillWidth: true
+                    sourceComponent: Component {
+                        ConnectionFieldRow {
+                            objectName: "WebApiPortField"
+                            label: "X-Plane Web API Port"
+                            digits_only: true
+                            value: AppState.xplane_port
+                            onEdited: (text) => AppState.xplane_port = text
+                            onReturned: AppState.settings_changed()
+                        }
+                    }
                 }
                 Loader {
+                    id: udpPortFieldLoader
                     objectName: "UdpPortFieldLoader"
                     active: root.mode_udp && AppState.custom_connection
                     visible: active
                     Layout.fillWidth: true
+                    sourceComponent: Component {
+                        ConnectionFieldRow {
+                            objectName: "UdpPortField"
+                            label: "X-Plane UDP Port"
+                            digits_only: true
+                            value: AppState.xplane_udp_port
+                            onEdited: (text) => AppState.xplane_udp_port = text
+                            onReturned: AppState.settings_changed()
+                        }
+                    }
                 }
             }
             Loader {

@@ -119,6 +119,14 @@ QtObject {
     readonly property color cameraMenuBorder: "#26FFFFFF"
     readonly property color cameraRowHovered: "#1FFFFFFF"
 
+    // Selected text in every text input: the system's accent (Qt 6.4 offers
+    // one only on Windows, as the highlight), else the usual blue; the text on
+    // it black in a dark scheme, white in a light one (Qt 6.4 cannot tell the
+    // scheme, so the window colour decides).
+    readonly property SystemPalette systemPalette: SystemPalette {}
+    readonly property color selection_background: Qt.platform.os === "windows" ? systemPalette.highlight : "#FF0078D4"
+    readonly property color selection_foreground: systemPalette.window.hslLightness < 0.5 ? "#FF000000" : "#FFFFFFFF"
+
     // Connection page: the log's panel and text, the link's states.
     readonly property color logPanel: "#FF000000"
     readonly property color logText: "#FF64D2FF"

@@ -461,17 +461,31 @@ Item {
             }
         }
 
-        function test_narrow_page_keeps_buttons_40_wide() {
+        function test_narrow_page_keeps_buttons_whole() {
             show({}, 200)
+            const column = part("bodyColumn")
             for (const name of ["BadgeSourceRow", "ConnectionModeRow"]) {
                 const row = part(name)
-                for (let k = 0; k < 3; ++k)
-                    verify(findChild(row, "choice" + k).width >= 40, name + " " + k)
-                compare(findChild(row, "label").x, 0)
+                const label = findChild(row, "label")
+                compare(label.x, 0)
+                verify(label.width >= label.implicitWidth)
+                let left = label.width + 8
+                for (let k = 0; k < 3; ++k) {
+                    const button = findChild(row, "choice" + k)
+                    compare(button.width, Math.max(40, Math.ceil(button.implicitWidth)), name + " " + k)
+                    verify(button.x >= left, name + " " + k)
+                    left = button.x + button.width + 8
+                }
+                // Inside its card, which the widened column holds.
+                compare(left - 8, row.width)
+                compare(row.parent.parent.width, column.width)
             }
-            // The column scrolls sideways to show what does not fit.
+            // The page scrolls sideways to show what does not fit.
             const body = part("ConnectionBody")
-            verify(body.contentWidth > 200)
+            verify(column.width > 160)
+            compare(column.width, body.column_minimum_width)
+            compare(body.contentWidth, column.width + 40)
+            compare(part("ConnectionModeHeader").width, column.width)
         }
 
         // Diagnostics.
@@ -511,14 +525,14 @@ Item {
 
         function test_diagnostic_line_data() {
             return [
-                { tag: "udp", mode: 1, text: "✕  No answer from X-Plane over UDP" },
-                { tag: "web api", mode: 2, text: "✕  X-Plane Web API not reachable" },
-                { tag: "auto", mode: 0, text: "✕  No answer from X-Plane (Web API or UDP)" },
-                { tag: "7", mode: 7, text: "✕  No answer from X-Plane (Web API or UDP)" },
+                { tag: "udp", mode: 1, text: "✕  No answer from X-Plane over UDP", cut: false },
+                { tag: "web api", mode: 2, text: "✕  X-Plane Web API not reachable", cut: false },
+                { tag: "auto", mode: 0, text: "✕  No answer from X-Plane (Web API or UDP)", cut: true },
+                { tag: "7", mode: 7, text: "✕  No answer from X-Plane (Web API or UDP)", cut: true },
             ]
         }
         function test_diagnostic_line(data) {
-            show({ diagnostics_visible: true, connection_mode: data.mode }, 200)
+            show({ diagnostics_visible: true, connection_mode: data.mode }, 360)
             const line = part("DiagnosticLine")
             compare(line.text, data.text)
             compare(line.font.pixelSize, 14)
@@ -527,8 +541,8 @@ Item {
             compare(line.lineCount, 1)
             verify(line.clip)
             const card = part("DiagnosticsCard")
-            compare(rect(line, card), [14, 14, 132, line.implicitHeight])
-            verify(line.implicitWidth > 132)
+            compare(rect(line, card), [14, 14, 292, line.implicitHeight])
+            compare(line.implicitWidth > 292, data.cut)
             compare(card.height, line.implicitHeight + 28)
         }
 
