@@ -5,7 +5,7 @@
 namespace talvor {
 
 // The system's message for `code` followed by the code itself,
-// e.g. "Permission denied (error 13)".
+// e.g. "Permission denied (os error 13)".
 std::string os_error_text(int code);
 
 }  // namespace talvor

@@ -69,7 +69,7 @@ TYPED_TEST(RegistryStoreContract, KeysValuesAndTheirErrors) {
 
   auto missing = store->read_value("A\\B\\C", "v");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory (error 2)");
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
 
   ASSERT_TRUE(store->write_value("A\\B\\C", "t", RegistryValue::text("hello")));
   ASSERT_TRUE(store->write_value("A\\B\\C", "n", RegistryValue::u32(0x01020304)));
@@ -184,7 +184,7 @@ TEST(FileRegistryStore, WriteFailureIsReportedAndKeepsTheOldFile) {
   std::filesystem::create_directory(tmp.path() / "registry.json.tmp");
   auto written = store.write_value("K", "v", RegistryValue::text("x"));
   ASSERT_FALSE(written);
-  EXPECT_NE(written.error().find("(error "), std::string::npos) << written.error();
+  EXPECT_NE(written.error().find("(os error "), std::string::npos) << written.error();
   EXPECT_EQ(read_file(store.file()), before);
 }
 
@@ -197,7 +197,7 @@ TEST(InMemoryRegistryStore, InjectedFailuresHitOnlyTheirOperation) {
 
   auto failed = store.write_value("K", "a", RegistryValue::text("x"));
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "Permission denied (error 13)");
+  EXPECT_EQ(failed.error(), "Permission denied (os error 13)");
   EXPECT_TRUE(store.write_value("K", "b", RegistryValue::text("y")));
   EXPECT_TRUE(store.read_value("K", "a"));
   EXPECT_FALSE(store.delete_tree("K"));

@@ -113,7 +113,7 @@ TEST(PosixSharedMemory, BadNameFailsWithTheSystemText) {
   PosixSharedMemoryOpener opener;
   auto region = opener.open("/no/such/dir", 48);
   ASSERT_FALSE(region);
-  EXPECT_NE(region.error().find("(error "), std::string::npos) << region.error();
+  EXPECT_NE(region.error().find("(os error "), std::string::npos) << region.error();
 }
 
 TEST(InMemorySharedMemory, KeepsObjectsBetweenOpensAndInjectsFailures) {
@@ -128,10 +128,10 @@ TEST(InMemorySharedMemory, KeepsObjectsBetweenOpensAndInjectsFailures) {
   EXPECT_EQ(std::memcmp((*again)->data(), "12345678", 8), 0);
   EXPECT_EQ(opener.object("/a").size(), 8u);
 
-  opener.set_failure("Permission denied (error 13)");
+  opener.set_failure("Permission denied (os error 13)");
   auto failed = opener.open("/a", 8);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "Permission denied (error 13)");
+  EXPECT_EQ(failed.error(), "Permission denied (os error 13)");
   EXPECT_EQ(opener.open_calls(), 3);
 }
 

@@ -300,7 +300,7 @@ TEST(TrackirProvider, RegistryErrorsWhileRegisteringAreReported) {
     store.fail(f.op, f.key, f.name);
     auto result = trackir_provider_register(store, program.path());
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "Could not register: Permission denied (error 13)");
+    EXPECT_EQ(result.error(), "Could not register: Permission denied (os error 13)");
     EXPECT_EQ(store.keys().at(kLocation).at("Path"), RegistryValue::text("/games/np/"));
 
     // Once the store works again, registering and restoring bring the
@@ -333,7 +333,7 @@ TEST(TrackirProvider, FailedRestoreKeepsTheSavedProviderForAnotherTry) {
   store.fail(Op::Write, kLocation, "Path");
   auto result = trackir_provider_restore(store);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Could not restore: Permission denied (error 13)");
+  EXPECT_EQ(result.error(), "Could not restore: Permission denied (os error 13)");
   EXPECT_EQ(store.keys().at(kSaved).at("PreviousPath"), RegistryValue::text("/games/np/"));
 
   store.clear_failures();
