@@ -84,7 +84,7 @@ Item {
                 spacing: 6
                 Layout.fillWidth: true
 
-                Item { objectName: "RemoteControllerHeader"; Layout.fillWidth: true }
+                SectionHeader { objectName: "RemoteControllerHeader"; text: "REMOTE CONTROLLER" }
                 SectionCard {
                     objectName: "ControllerSwitchCard"
                     ToggleSwitch {
@@ -105,10 +105,7 @@ Item {
                     visible: active
                     Layout.fillWidth: true
                     sourceComponent: Component {
-                        Item {
-                            objectName: "ControllerLearnHint"
-                            property string text: root.learn_hint_text
-                        }
+                        SectionHint { objectName: "ControllerLearnHint"; text: root.learn_hint_text }
                     }
                 }
             }
@@ -118,14 +115,14 @@ Item {
                 active: AppState.controller_enabled
                 visible: active
                 Layout.fillWidth: true
-                sourceComponent: Component { Item { objectName: "CommandToolbar" } }
+                sourceComponent: Component { CommandToolbar { objectName: "CommandToolbar" } }
             }
             Loader {
                 objectName: "CommandListEmptyLoader"
                 active: AppState.controller_enabled && !root.has_command_rows
                 visible: active
                 Layout.fillWidth: true
-                sourceComponent: Component { Item { objectName: "CommandListEmpty" } }
+                sourceComponent: Component { CommandListEmpty { objectName: "CommandListEmpty" } }
             }
             Loader {
                 objectName: "CommandListLoader"
@@ -139,14 +136,14 @@ Item {
                 active: AppState.controller_enabled && AppState.controller_has_mappings
                 visible: active
                 Layout.fillWidth: true
-                sourceComponent: Component { Item { objectName: "ClearAllAssignmentsButton" } }
+                sourceComponent: Component { ClearAllAssignmentsButton { objectName: "ClearAllAssignmentsButton" } }
             }
             Loader {
                 objectName: "ControllerStatusTextLoader"
                 active: AppState.controller_status_text !== ""
                 visible: active
                 Layout.fillWidth: true
-                sourceComponent: Component { Item { objectName: "ControllerStatusText" } }
+                sourceComponent: Component { ControllerStatusText { objectName: "ControllerStatusText" } }
             }
         }
     }

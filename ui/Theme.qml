@@ -137,4 +137,9 @@ QtObject {
     readonly property color thumbnailBackground: "#FF000000"
     readonly property color thumbnailBorder: "#1FFFFFFF"
     readonly property color pickerBackdrop: "#B3000000"
+
+    // The Controller page's search box.
+    readonly property color searchBox: "#14FFFFFF"
+    readonly property color searchBoxBorder: "#26FFFFFF"
+    readonly property color placeholder: "#4DEBEBF5"
 }

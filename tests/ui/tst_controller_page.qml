@@ -49,6 +49,8 @@ Item {
             page = createTemporaryObject(pageComponent, host)
             verify(page !== null)
             settle()
+            // A toolbar tells the shell its field starts empty; not under test here.
+            shell.clear()
             return page
         }
         function allItems(item) {
@@ -154,9 +156,10 @@ Item {
             shell.callsChanged.connect(listener)
             mouseClick(findChild(sw, "track"))
             shell.callsChanged.disconnect(listener)
-            compare(atCall, [true])
+            compare(atCall, [true, true])
             compare(AppState.controller_enabled, true)
-            compare(calls(), ["controller_enabled_toggled(true)"])
+            // The toolbar comes with the mirror's write, before the callback.
+            compare(calls(), ["command_search_edited()", "controller_enabled_toggled(true)"])
             const hint = part("ControllerLearnHintLoader").item
             verify(hint !== null, "learn hint at once")
             compare(hint.text, page.learn_hint_text)
@@ -172,7 +175,8 @@ Item {
             shell.set("controller_enabled", false)
             verify(!sw.checked)
             compare(page.learn_hint_text, "")
-            compare(shell.calls.length, 0)
+            // The switch fires nothing; only the toolbar that came and went spoke.
+            compare(calls(), ["command_search_edited()"])
         }
 
         function test_conditions_data() {

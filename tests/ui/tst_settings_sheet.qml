@@ -183,7 +183,8 @@ TestCase {
         verify(part(data.tab).selected)
         verify(String(page()).length > 0)
         compare(part("presetsPanelLoader").item, null)
-        compare(shell.calls.length, 0)
+        // A Controller page's toolbar tells the shell its field starts empty.
+        compare(shell.calls.filter(c => c.callback !== "command_search_edited").length, 0)
     }
 
     function test_done_closes_then_closes_presets() {
