@@ -129,7 +129,7 @@ Item {
                 active: AppState.controller_enabled
                 visible: active
                 Layout.fillWidth: true
-                sourceComponent: Component { Item { objectName: "CommandList" } }
+                sourceComponent: Component { CommandList { objectName: "CommandList" } }
             }
             Loader {
                 objectName: "ClearAllAssignmentsButtonLoader"
