@@ -53,7 +53,9 @@ void controller_worker_pass(ControllerState& state, ControllerWorkerLocal& local
       local.cursor = n >= kLearnLastButton ? 1 : n + 1;
       if (i < values.size() && is_pressed(values[i])) {
         controller_assign_button(state, learning, n, sinks);
-        local.held.clear();
+        // The press that was learned is no press of the new action: it runs
+        // only once the button is released and pressed again.
+        local.held = {n};
         return;
       }
     }

@@ -110,11 +110,31 @@ TEST_F(Controller, LearningAssignsTheFirstPressedButtonAndRunsNothing) {
   EXPECT_TRUE(state.learning_id.empty());
   EXPECT_EQ(state.mappings, (std::vector<ButtonMapping>{{"tracker.rebase", 3}}));
   EXPECT_EQ(local.cursor, 4);
-  EXPECT_TRUE(local.held.empty());
-  // Still held when learning ends: the next normal pass runs the new action once.
+  // Still held when learning ends: nothing runs until it is released and pressed again.
+  pass();
+  pass();
+  EXPECT_EQ(events, std::vector<std::string>{"mappings changed"});
+  sim.set_button(3, 0);
+  pass();
+  sim.set_button(3, 1);
   pass();
   pass();
   EXPECT_EQ(events, (std::vector<std::string>{"mappings changed", "action 3/0"}));
+}
+
+TEST_F(Controller, ButtonLearnedForTheSimsPauseDoesNotPauseAtOnce) {
+  state.learning_id = "sim.togglePause";
+  sim.set_button(2, 1);
+  for (int i = 0; i < 5; ++i) pass();
+  EXPECT_EQ(state.mappings, (std::vector<ButtonMapping>{{"sim.togglePause", 2}}));
+  EXPECT_TRUE(sim.commands().empty());
+  sim.set_button(2, 0);
+  pass();
+  EXPECT_TRUE(sim.commands().empty());
+  sim.set_button(2, 1);
+  pass();
+  pass();
+  EXPECT_EQ(sim.commands(), std::vector<std::string>{"sim/operation/pause_toggle"});
 }
 
 TEST_F(Controller, LearningFindsButtonSevenInTheFirstPass) {
