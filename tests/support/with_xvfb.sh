@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command on an Xvfb server of its own. The server picks a free display
 # and writes its number once it accepts connections, so runs started side by
-# side never race for a number.
+# side never race for a number. The real pointer waits in the far corner of a
+# large screen, outside every test window: were it inside one, the crossing
+# events a resize brings would undo the hover that a test simulates.
 set -euo pipefail
 dir=$(mktemp -d)
 pid=
@@ -11,7 +13,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 4096x4096x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 pid=$!
 display=
 read -r -t 120 display <"$dir/display" || true
@@ -20,6 +22,7 @@ if [[ ! $display =~ ^[0-9]+$ ]]; then
   cat "$dir/log" >&2
   exit 1
 fi
+DISPLAY=":$display" xdotool mousemove 4095 4095
 status=0
 DISPLAY=":$display" "$@" || status=$?
 exit "$status"
