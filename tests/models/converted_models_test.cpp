@@ -1,6 +1,6 @@
 // The embedded face models run through ONNX Runtime: their interface, the
 // detector against an independent conversion of the same network, and the
-// landmark model on the real face fixture and against its PRelu form.
+// landmark model on the real face fixture, and both against their plain form.
 #include "face_model_data.h"
 #include "model_test_helpers.h"
 
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ std::vector<float> detector_input(const Image& image) {
 }
 
 const std::vector<std::int64_t> kDetectorShape{1, kDetectorSize, kDetectorSize, 3};
+
+// How far two runs of one network may differ when they add its terms in
+// another order: a few steps of a float at the output's largest value (a
+// blank frame drives the detector's raw values to tens of thousands).
+float rounding_tolerance(const std::vector<float>& values) {
+  float largest = 0;
+  for (float v : values) largest = std::max(largest, std::abs(v));
+  return 1e-4f + 1e-6f * largest;
+}
 
 Image fixture() { return talvor::test::read_jpeg(TALVOR_FACE_FIXTURE); }
 
@@ -135,8 +145,8 @@ TEST(ConvertedModels, DetectorAgreesWithTheReferenceConversion) {
       worst_score = std::max(worst_score, std::abs(scores[i] - my_scores[i]));
     for (std::size_t i = 0; i < boxes.size(); ++i)
       worst_box = std::max(worst_box, std::abs(boxes[i] - my_boxes[i]));
-    EXPECT_LE(worst_score, 1e-4f);
-    EXPECT_LE(worst_box, 1e-4f);
+    EXPECT_LE(worst_score, rounding_tolerance(scores));
+    EXPECT_LE(worst_box, rounding_tolerance(boxes));
     std::printf("[ %s ] largest difference: scores %g, regressors %g\n", label, worst_score,
                 worst_box);
   }
@@ -232,37 +242,62 @@ TEST(ConvertedModels, LandmarkModelPlacesTheFixturesFace) {
   std::printf("overlay: %s\n", path.c_str());
 }
 
-// The converter writes PReLU as Relu(x) + slope * Min(x, 0); the model must
-// give what the same conversion with the PRelu operator gives.
-TEST(ConvertedModels, LandmarkModelGivesTheOutputsOfItsPReluForm) {
-  if (std::string(TALVOR_LANDMARK_PRELU_MODEL).empty()) GTEST_SKIP() << "the landmark model is not ours";
-  OnnxModel prelu(talvor::test::read_file(TALVOR_LANDMARK_PRELU_MODEL));
-  ASSERT_EQ(prelu.error(), "");
-  OnnxModel ours(m::landmark_onnx());
-  ASSERT_EQ(ours.error(), "");
-  const int n = m::landmark_input_size();
+// The embedded models are written for the runtime's blocked layout (PReLU
+// through Relu and 1x1 convolutions, channel padding as a copying
+// convolution, zero channels up to whole blocks); they must give what the
+// plain conversion of the same network gives, but for the rounding of sums
+// the runtime adds up in another order.
+TEST(ConvertedModels, ModelsGiveTheOutputsOfTheirPlainForm) {
   const Image face = fixture();
   const Region region = detect_face(face);
   ASSERT_GT(region.size, 0.0f);
   const Image blank = blank_frame();
+  const int n = m::landmark_input_size();
+  const std::vector<std::int64_t> landmark_shape{1, n, n, 3};
 
-  for (const auto& [label, input] :
-       {std::pair{"fixture", talvor::test::crop_square(face, region.cx, region.cy, region.size,
-                                                       region.angle, n)},
-        {"blank", talvor::test::crop_square(blank, 320, 240, 480, 0, n)}}) {
-    SCOPED_TRACE(label);
-    auto want = prelu.run("input_12", input, {1, n, n, 3});
-    ASSERT_EQ(prelu.error(), "");
-    auto got = ours.run("input_12", input, {1, n, n, 3});
+  struct Case {
+    const char* model;
+    std::string plain_path;
+    std::span<const unsigned char> embedded;
+    const char* input_name;
+    std::vector<std::int64_t> shape;
+    std::vector<const char*> outputs;
+    std::vector<std::pair<const char*, std::vector<float>>> inputs;
+  };
+  const Case cases[] = {
+      {"detector", TALVOR_DETECTOR_PLAIN_MODEL, m::detector_onnx(), "input", kDetectorShape,
+       {"regressors", "classificators"},
+       {{"fixture", detector_input(face)}, {"blank", detector_input(blank)}}},
+      {"landmarks", TALVOR_LANDMARK_PLAIN_MODEL, m::landmark_onnx(), "input_12", landmark_shape,
+       {"Identity", "Identity_1"},
+       {{"fixture", talvor::test::crop_square(face, region.cx, region.cy, region.size, region.angle, n)},
+        {"blank", talvor::test::crop_square(blank, 320, 240, 480, 0, n)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    if (c.plain_path.empty()) {
+      std::printf("[ %s ] not converted by this build, skipped\n", c.model);
+      continue;
+    }
+    OnnxModel plain(talvor::test::read_file(c.plain_path));
+    ASSERT_EQ(plain.error(), "");
+    OnnxModel ours(c.embedded);
     ASSERT_EQ(ours.error(), "");
-    for (const char* output : {"Identity", "Identity_1"}) {
-      ASSERT_EQ(got[output].size(), want[output].size()) << output;
-      ASSERT_FALSE(want[output].empty()) << output;
-      float worst = 0;
-      for (std::size_t i = 0; i < want[output].size(); ++i)
-        worst = std::max(worst, std::abs(got[output][i] - want[output][i]));
-      EXPECT_LE(worst, 1e-5f) << output;
-      std::printf("[ %s ] %s: largest difference %g\n", label, output, worst);
+    for (const auto& [label, input] : c.inputs) {
+      SCOPED_TRACE(label);
+      auto want = plain.run(c.input_name, input, c.shape);
+      ASSERT_EQ(plain.error(), "");
+      auto got = ours.run(c.input_name, input, c.shape);
+      ASSERT_EQ(ours.error(), "");
+      for (const char* output : c.outputs) {
+        ASSERT_EQ(got[output].size(), want[output].size()) << output;
+        ASSERT_FALSE(want[output].empty()) << output;
+        float worst = 0;
+        for (std::size_t i = 0; i < want[output].size(); ++i)
+          worst = std::max(worst, std::abs(got[output][i] - want[output][i]));
+        EXPECT_LE(worst, rounding_tolerance(want[output])) << output;
+        std::printf("[ %s %s ] %s: largest difference %g\n", c.model, label, output, worst);
+      }
     }
   }
 }

@@ -117,42 +117,50 @@ class Converter(ToolTest):
             read = {name for node in graph.node for name in node.input}
             self.assertEqual([i.name for i in graph.initializer if i.name not in read], [], src)
 
-    def test_prelu_is_rewritten_and_nothing_else_changes(self):
-        src = os.path.join(os.environ["TALVOR_MODEL_ASSETS"], "face_landmark.tflite")
+    def convert_both_forms(self, src, *extra):
         graphs = {}
-        for form, extra in (("kept", ["--keep-prelu"]), ("rewritten", [])):
+        for form, flags in (("plain", ["--plain"]), ("runtime", [])):
             out = self.path(form + ".onnx")
-            result = run_tool("tflite_to_onnx.py", src, out, *extra)
+            result = run_tool("tflite_to_onnx.py", os.path.join(os.environ["TALVOR_MODEL_ASSETS"], src),
+                              out, *extra, *flags)
             self.assertEqual(result.returncode, 0, result.stderr)
-            graphs[form] = onnx.load(out).graph
-        kept, rewritten = graphs["kept"], graphs["rewritten"]
-        prelus = [n for n in kept.node if n.op_type == "PRelu"]
-        self.assertGreater(len(prelus), 0)
-        self.assertNotIn("PRelu", [n.op_type for n in rewritten.node])
+            graphs[form] = onnx.shape_inference.infer_shapes(onnx.load(out), strict_mode=True).graph
+        return graphs["plain"], graphs["runtime"]
 
-        by_output = {n.output[0]: n for n in rewritten.node}
-        values = {t.name: numpy_helper.to_array(t) for t in rewritten.initializer}
-        replaced = set()
-        for prelu in prelus:
-            x, slope = prelu.input
-            add = by_output[prelu.output[0]]
-            self.assertEqual(add.op_type, "Add")
-            relu, mul = by_output[add.input[0]], by_output[add.input[1]]
-            self.assertEqual((relu.op_type, list(relu.input)), ("Relu", [x]))
-            self.assertEqual(mul.op_type, "Mul")
-            self.assertEqual(mul.input[1], slope)
-            minimum = by_output[mul.input[0]]
-            self.assertEqual((minimum.op_type, minimum.input[0]), ("Min", x))
-            self.assertEqual(values[minimum.input[1]].ravel().tolist(), [0.0])
-            replaced.update(n.name for n in (add, relu, mul, minimum))
-        # Every other node, and every weight, as they were.
-        rest = [n for n in rewritten.node if n.name not in replaced]
-        self.assertEqual([n for n in kept.node if n.op_type != "PRelu"], rest)
-        kept_weights = {t.name: t for t in kept.initializer}
-        for name, t in kept_weights.items():
-            self.assertEqual(t, next(r for r in rewritten.initializer if r.name == name), name)
-        zeros = {t.name for t in rewritten.initializer} - set(kept_weights)
-        self.assertEqual(len(zeros), len(prelus))
+    def test_the_plain_form_keeps_the_models_operators(self):
+        plain, _ = self.convert_both_forms("face_landmark.tflite")
+        ops = [n.op_type for n in plain.node]
+        self.assertGreater(ops.count("PRelu"), 0)
+        self.assertGreater(ops.count("Pad"), 0)
+        self.assertNotIn("Slice", ops)
+
+    def test_the_runtime_form_holds_only_blocked_layout_operators_on_whole_blocks(self):
+        # Between the input's transpose and the outputs' slices and reshapes,
+        # only what the runtime runs in its blocked channel layout.
+        blocked = {"Conv", "Relu", "Add", "MaxPool"}
+        for src in ("face_detection_short_range.tflite", "face_landmark.tflite"):
+            with self.subTest(src):
+                plain, runtime = self.convert_both_forms(src)
+                shapes = {v.name: [d.dim_value for d in v.type.tensor_type.shape.dim]
+                          for v in list(runtime.value_info) + list(runtime.output)}
+                ops = {n.op_type for n in runtime.node}
+                self.assertEqual(ops - blocked - {"Transpose", "Slice", "Reshape", "Concat",
+                                                  "Identity"}, set())
+                for node in runtime.node:
+                    if node.op_type in blocked:
+                        channels = shapes[node.output[0]][1]
+                        self.assertEqual(channels % tflite_to_onnx.CHANNEL_BLOCK, 0, node.name)
+                # The weights outside the model's own channels are zero.
+                values = {t.name: numpy_helper.to_array(t) for t in runtime.initializer}
+                plain_weights = {t.name: numpy_helper.to_array(t) for t in plain.initializer}
+                for name, w in plain_weights.items():
+                    if name.endswith("_w") and name in values:
+                        got = values[name]
+                        region = tuple(slice(0, d) for d in w.shape)
+                        np.testing.assert_array_equal(got[region], w, name)
+                        rest = got.copy()
+                        rest[region] = 0
+                        self.assertFalse(rest.any(), name)
 
     def test_unread_initializers_are_dropped_in_order(self):
         nodes = [helper.make_node("Add", ["x", "c"], ["y"]), helper.make_node("Mul", ["y", "a"], ["z"])]

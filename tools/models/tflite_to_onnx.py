@@ -2,17 +2,26 @@
 """Converts a float TFLite image model into an ONNX model (opset 15).
 
 Handles the operators of the face detector and face landmark models: 2-D and
-depthwise convolutions, max pooling, padding, additions, ReLU and PReLU
-(written as Relu(x) + slope * Min(x, 0)),
+depthwise convolutions, max pooling, padding, additions, ReLU and PReLU,
 concatenation, reshapes and half-float weights behind DEQUANTIZE. Image
 tensors are NHWC in TFLite and NCHW inside the ONNX graph; the model's inputs
 and outputs keep TFLite's layout and shapes, so callers see the same tensors.
 
+The graph is written so that ONNX Runtime's CPU provider keeps it in its
+blocked channel layout from the first convolution to the outputs, with no
+reorder between layers: that layout takes only convolutions, pooling, Relu
+and Add (of two blocked tensors), on channel counts that are whole blocks.
+So image tensors carry zero channels up to a multiple of CHANNEL_BLOCK,
+PReLU is Relu(x) + (-slope) * Relu(-x) with both scalings as 1x1 depthwise
+convolutions, and zero channels added by PAD are a 1x1 convolution that
+copies the channels it keeps. Each gives the plain operators' values; only
+the order in which the runtime adds up a convolution's terms differs.
+
 usage: tflite_to_onnx.py IN.tflite OUT.onnx [--input NAME] [--outputs NAME...]
-                         [--doc TEXT] [--keep-prelu]
+                         [--doc TEXT] [--plain]
 --input renames the single graph input, --outputs renames the graph outputs
-in the model's order. --keep-prelu writes PReLU as the PRelu operator (the
-tests compare the two forms).
+in the model's order. --plain writes the model's operators as they are:
+PRelu, Pad and no added channels (the tests compare the two forms).
 """
 import argparse
 import os
@@ -29,6 +38,9 @@ IR_VERSION = 8
 TO_NCHW = [0, 3, 1, 2]
 TO_NHWC = [0, 2, 3, 1]
 NHWC_AXIS_IN_NCHW = {0: 0, 1: 2, 2: 3, 3: 1}
+# The runtime's channel block: 8 floats with AVX2. (With AVX-512 it is 16,
+# but padding to 16 made the detector slower on an AVX2 machine.)
+CHANNEL_BLOCK = 8
 
 # ActivationFunctionType
 ACT_NONE, ACT_RELU, ACT_RELU_N1_TO_1, ACT_RELU6, ACT_TANH = 0, 1, 2, 3, 4
@@ -41,23 +53,38 @@ class ConversionError(Exception):
 
 
 class Value:
-    """One converted TFLite tensor: its ONNX name and whether it is held NCHW."""
+    """One converted TFLite tensor: its ONNX name, whether it is held NCHW and
+    how many channels it is held with (the model's own, then zeros); None
+    when it has no added channels."""
 
-    def __init__(self, name, nchw=False):
+    def __init__(self, name, nchw=False, held=None):
         self.name = name
         self.nchw = nchw
+        self.held = held
+
+
+def whole_blocks(channels):
+    return -(-channels // CHANNEL_BLOCK) * CHANNEL_BLOCK
+
+
+def pad_axis(array, axis, size):
+    """`array` with zeros appended along `axis` up to `size`."""
+    widths = [(0, 0)] * array.ndim
+    widths[axis] = (0, size - array.shape[axis])
+    return np.pad(array, widths)
 
 
 class Converter:
-    def __init__(self, graph, keep_prelu=False):
+    def __init__(self, graph, plain=False):
         self.g = graph
-        self.keep_prelu = keep_prelu
+        self.plain = plain
         self.nodes = []
         self.initializers = []
         self.values = {}        # TFLite tensor index -> Value
         self.constants = {}     # TFLite tensor index -> float32/int array, folded
         self.used_names = set()
         self.nhwc_cache = {}
+        self.exact_cache = {}
 
     # ---- naming and emitting -------------------------------------------------
     def fresh(self, base):
@@ -104,7 +131,8 @@ class Converter:
             self.values[index] = Value(self.initializer(data, self.tensor(index).name))
         return self.values[index]
 
-    def as_nchw(self, index):
+    def as_nchw(self, index, exact=False):
+        """The tensor NCHW; with its added channels unless `exact`."""
         if len(self.tensor(index).shape) != 4:
             raise ConversionError(f"tensor {self.tensor(index).name} is not an image tensor")
         data = self.constant(index)
@@ -112,35 +140,71 @@ class Converter:
             return self.initializer(data.transpose(TO_NCHW), self.tensor(index).name + "_nchw")
         v = self.value(index)
         if v.nchw:
-            return v.name
+            return self.exact(index) if exact else v.name
         return self.emit("Transpose", [v.name], self.tensor(index).name + "_nchw", perm=TO_NCHW)
+
+    def exact(self, index):
+        """An NCHW tensor without its added channels."""
+        v = self.value(index)
+        if v.held is None:
+            return v.name
+        if v.name not in self.exact_cache:
+            base = self.tensor(index).name
+            channels = self.tensor(index).shape[3]
+            self.exact_cache[v.name] = self.emit(
+                "Slice", [v.name, self.initializer(np.array([0], np.int64), base + "_from"),
+                          self.initializer(np.array([channels], np.int64), base + "_to"),
+                          self.initializer(np.array([1], np.int64), base + "_axis")],
+                base + "_exact")
+        return self.exact_cache[v.name]
+
+    def held(self, index):
+        """The channel count an NCHW tensor is held with."""
+        v = self.value(index)
+        return v.held if v.held is not None else self.tensor(index).shape[3]
 
     def as_nhwc(self, index):
         v = self.value(index)
         if not v.nchw:
             return v.name
         if v.name not in self.nhwc_cache:
-            self.nhwc_cache[v.name] = self.emit("Transpose", [v.name],
+            self.nhwc_cache[v.name] = self.emit("Transpose", [self.exact(index)],
                                                 self.tensor(index).name + "_nhwc", perm=TO_NHWC)
         return self.nhwc_cache[v.name]
 
-    def broadcast_operand(self, index, other_nchw):
-        """An operand of an element-wise op whose other side is NCHW (or not)."""
+    def broadcast_operand(self, index, other_nchw, held=None):
+        """An operand of an element-wise op whose other side is NCHW (or not);
+        `held`: the NCHW side's channel count with its added channels, which a
+        per-channel constant is padded to with zeros (None: exact tensors)."""
         data = self.constant(index)
         if data is not None and other_nchw:
             if data.ndim > 4:
                 raise ConversionError(f"constant {self.tensor(index).name} has rank {data.ndim}")
             # Broadcasting aligns trailing axes: an NHWC constant [.., W, C] or
             # [C] must become [C, 1, 1] (or [.., C, H, W]) to line up with NCHW.
-            full = data.reshape([1] * (4 - data.ndim) + list(data.shape))
-            return self.initializer(full.transpose(TO_NCHW), self.tensor(index).name + "_nchw")
+            full = data.reshape([1] * (4 - data.ndim) + list(data.shape)).transpose(TO_NCHW)
+            if held is not None and full.shape[1] > 1:
+                full = pad_axis(full, 1, held)
+            return self.initializer(full, self.tensor(index).name + "_nchw")
         v = self.value(index)
         if v.nchw == other_nchw:
-            return v.name
+            return self.exact(index) if v.nchw and held is None else v.name
         return self.as_nchw(index) if other_nchw else self.as_nhwc(index)
 
-    def set_output(self, op, name, nchw):
-        self.values[op.outputs[0]] = Value(name, nchw)
+    def common_held(self, indices):
+        """The channel count the NCHW image operands share with their added
+        channels, or None when they differ (they are then used exact)."""
+        counts = {self.held(i) if self.value(i).nchw else self.tensor(i).shape[-1]
+                  for i in indices if self.constant(i) is None}
+        return counts.pop() if len(counts) == 1 else None
+
+    def set_output(self, op, name, nchw, held=None):
+        channels = self.tensor(op.outputs[0]).shape[-1] if nchw else None
+        self.values[op.outputs[0]] = Value(name, nchw, held if held != channels else None)
+
+    def out_channels(self, channels):
+        """The channel count an image tensor of `channels` is held with."""
+        return channels if self.plain else whole_blocks(channels)
 
     # ---- helpers ------------------------------------------------------------
     def activation(self, name, act, base):
@@ -187,8 +251,7 @@ class Converter:
             self.constants[op.outputs[0]] = data.astype(np.float32)
             return
         v = self.value(op.inputs[0])
-        self.set_output(op, self.emit("Cast", [v.name], self.out_base(op), to=TensorProto.FLOAT),
-                        v.nchw)
+        self.pass_through(op, self.emit("Cast", [v.name], self.out_base(op), to=TensorProto.FLOAT), v)
 
     def conv(self, op, depthwise):
         x, w_index = op.inputs[0], op.inputs[1]
@@ -196,31 +259,48 @@ class Converter:
         if weights is None:
             raise ConversionError(f"{op.name}: weights are not constant")
         padding, stride_w, stride_h = op.option(0, tfl.N.Int8Flags), op.option(1), op.option(2)
+        channels = self.tensor(x).shape[3]
+        bias = None
+        if len(op.inputs) > 2 and op.inputs[2] >= 0:
+            bias = self.constant(op.inputs[2])
+            if bias is None:
+                raise ConversionError(f"{op.name}: bias is not constant")
+            bias = bias.astype(np.float32)
         if depthwise:
             act = op.option(4, tfl.N.Int8Flags)
             dil_w, dil_h = op.option(5, default=1), op.option(6, default=1)
             # [1, KH, KW, C*M] -> [C*M, 1, KH, KW], one group per input channel
             kernel = weights.transpose(3, 0, 1, 2)
-            group = self.tensor(x).shape[3]
+            if kernel.shape[0] == channels:
+                # One output a channel: the added channels stay zero channels.
+                x_name = self.as_nchw(x)
+                group = self.held(x) if self.value(x).nchw else channels
+            else:
+                x_name, group = self.as_nchw(x, exact=True), channels
         else:
             act = op.option(3, tfl.N.Int8Flags)
             dil_w, dil_h = op.option(4, default=1), op.option(5, default=1)
-            # [O, KH, KW, I] -> [O, I, KH, KW]
+            # [O, KH, KW, I] -> [O, I, KH, KW]; no weight reads an added channel.
             kernel = weights.transpose(0, 3, 1, 2)
+            x_name = self.as_nchw(x)
+            if self.value(x).nchw:
+                kernel = pad_axis(kernel, 1, self.held(x))
             group = 1
+        # A depthwise output has the channels its input is held with.
+        held = group if depthwise and kernel.shape[0] == channels else self.out_channels(
+            kernel.shape[0])
+        kernel = pad_axis(kernel, 0, held)
         kh, kw = kernel.shape[2], kernel.shape[3]
         base = self.out_base(op)
-        inputs = [self.as_nchw(x), self.initializer(kernel, base + "_w")]
-        if len(op.inputs) > 2 and op.inputs[2] >= 0:
-            bias = self.constant(op.inputs[2])
-            if bias is None:
-                raise ConversionError(f"{op.name}: bias is not constant")
-            inputs.append(self.initializer(bias.astype(np.float32), base + "_b"))
+        inputs = [x_name, self.initializer(kernel, base + "_w")]
+        if bias is not None:
+            inputs.append(self.initializer(pad_axis(bias, 0, held), base + "_b"))
         pads = self.spatial_pads(padding, self.input_hw(op), (kh, kw), (stride_h, stride_w),
                                  (dil_h, dil_w))
         out = self.emit("Conv", inputs, base, kernel_shape=[kh, kw], strides=[stride_h, stride_w],
                         dilations=[dil_h, dil_w], pads=pads, group=group)
-        self.set_output(op, self.activation(out, act, base), True)
+        # Every supported activation keeps 0 at 0, so added channels stay zero.
+        self.set_output(op, self.activation(out, act, base), True, held)
 
     def op_CONV_2D(self, op):
         self.conv(op, depthwise=False)
@@ -228,22 +308,29 @@ class Converter:
     def op_DEPTHWISE_CONV_2D(self, op):
         self.conv(op, depthwise=True)
 
+    def pass_through(self, op, name, v):
+        """The output of an op that keeps its input's layout and channels."""
+        self.values[op.outputs[0]] = Value(name, v.nchw, v.held)
+
     def op_MAX_POOL_2D(self, op):
         padding, stride_w, stride_h = op.option(0, tfl.N.Int8Flags), op.option(1), op.option(2)
         fw, fh, act = op.option(3), op.option(4), op.option(5, tfl.N.Int8Flags)
         base = self.out_base(op)
         pads = self.spatial_pads(padding, self.input_hw(op), (fh, fw), (stride_h, stride_w))
-        out = self.emit("MaxPool", [self.as_nchw(op.inputs[0])], base, kernel_shape=[fh, fw],
+        x = op.inputs[0]
+        out = self.emit("MaxPool", [self.as_nchw(x)], base, kernel_shape=[fh, fw],
                         strides=[stride_h, stride_w], pads=pads)
-        self.set_output(op, self.activation(out, act, base), True)
+        self.set_output(op, self.activation(out, act, base), True,
+                        self.held(x) if self.value(x).nchw else None)
 
     def binary(self, op, onnx_op, act):
         a, b = op.inputs[0], op.inputs[1]
         image = any(self.values.get(i) is not None and self.values[i].nchw for i in (a, b))
+        held = self.common_held((a, b)) if image else None
         base = self.out_base(op)
-        out = self.emit(onnx_op, [self.broadcast_operand(a, image),
-                                  self.broadcast_operand(b, image)], base)
-        self.set_output(op, self.activation(out, act, base), image)
+        out = self.emit(onnx_op, [self.broadcast_operand(a, image, held),
+                                  self.broadcast_operand(b, image, held)], base)
+        self.set_output(op, self.activation(out, act, base), image, held)
 
     def op_ADD(self, op):
         self.binary(op, "Add", op.option(0, tfl.N.Int8Flags))
@@ -253,35 +340,58 @@ class Converter:
 
     def op_RELU(self, op):
         v = self.value(op.inputs[0])
-        self.set_output(op, self.emit("Relu", [v.name], self.out_base(op)), v.nchw)
+        self.pass_through(op, self.emit("Relu", [v.name], self.out_base(op)), v)
 
     def op_PRELU(self, op):
-        # Relu(x) + slope * Min(x, 0): the same values bit for bit (one side of
-        # the sum is always zero), but ops the runtime runs vectorised and in
-        # its blocked layout, where its PRelu kernel is a scalar loop.
-        v = self.value(op.inputs[0])
-        slope = self.broadcast_operand(op.inputs[1], v.nchw)
+        x = op.inputs[0]
+        v = self.value(x)
         base = self.out_base(op)
-        if self.keep_prelu:
-            self.set_output(op, self.emit("PRelu", [v.name, slope], base), v.nchw)
+        slope = self.constant(op.inputs[1])
+        channels = self.tensor(x).shape[3]
+        per_channel = slope is not None and slope.size == channels and slope.shape[-1] == channels
+        if self.plain or not v.nchw or not per_channel:
+            held = self.common_held((x,)) if v.nchw else None
+            self.pass_through(op, self.emit("PRelu", [v.name, self.broadcast_operand(
+                op.inputs[1], v.nchw, held)], base), v)
             return
-        zero = self.initializer(np.array(0, np.float32), base + "_zero")
+        # Relu(x) + (-slope) * Relu(-x): one side of the sum is always zero and
+        # the other is x or the one rounding of slope * x, as in PRelu.
+        held = self.held(x)
+        column = lambda a: self.initializer(
+            pad_axis(a.astype(np.float32), 0, held).reshape(held, 1, 1, 1), base + "_scale")
+        depthwise = dict(kernel_shape=[1, 1], group=held)
+        flipped = self.emit("Relu", [self.emit("Conv", [v.name, column(-np.ones(channels))],
+                                               base + "_flip", **depthwise)], base + "_flip_relu")
+        negative = self.emit("Conv", [flipped, column(-slope.reshape(-1))], base + "_neg",
+                             **depthwise)
         positive = self.emit("Relu", [v.name], base + "_pos")
-        negative = self.emit("Mul", [self.emit("Min", [v.name, zero], base + "_min"), slope],
-                             base + "_neg")
-        self.set_output(op, self.emit("Add", [positive, negative], base), v.nchw)
+        self.pass_through(op, self.emit("Add", [positive, negative], base), v)
 
     def op_PAD(self, op):
         paddings = self.constant(op.inputs[1])
         if paddings is None:
             raise ConversionError(f"{op.name}: paddings are not constant")
         paddings = np.asarray(paddings, np.int64).reshape(-1, 2)
-        v = self.value(op.inputs[0])
+        x = op.inputs[0]
+        v = self.value(x)
+        base = self.out_base(op)
+        if v.nchw and not self.plain and paddings.shape[0] == 4 and not paddings[:3].any() \
+                and paddings[3, 0] == 0:
+            # Zero channels at the end: a 1x1 convolution that copies the
+            # channels there are (1 * x plus zeros is x).
+            channels = self.tensor(x).shape[3]
+            held = self.out_channels(channels + int(paddings[3, 1]))
+            copy = np.zeros((held, self.held(x), 1, 1), np.float32)
+            copy[np.arange(channels), np.arange(channels)] = 1
+            out = self.emit("Conv", [v.name, self.initializer(copy, base + "_copy")], base,
+                            kernel_shape=[1, 1])
+            self.set_output(op, out, True, held)
+            return
         if v.nchw:
             paddings = paddings[TO_NCHW]
         pads = np.concatenate([paddings[:, 0], paddings[:, 1]]).astype(np.int64)
-        base = self.out_base(op)
-        out = self.emit("Pad", [v.name, self.initializer(pads, base + "_pads")], base,
+        name = self.as_nchw(x, exact=True) if v.nchw else v.name
+        out = self.emit("Pad", [name, self.initializer(pads, base + "_pads")], base,
                         mode="constant")
         self.set_output(op, out, v.nchw)
 
@@ -298,7 +408,7 @@ class Converter:
         axis = axis + rank if axis < 0 else axis
         image = rank == 4 and all(self.value(i).nchw for i in op.inputs)
         if image:
-            names, axis = [self.value(i).name for i in op.inputs], NHWC_AXIS_IN_NCHW[axis]
+            names, axis = [self.exact(i) for i in op.inputs], NHWC_AXIS_IN_NCHW[axis]
         else:
             names = [self.as_nhwc(i) for i in op.inputs]
         base = self.out_base(op)
@@ -356,11 +466,11 @@ def used_initializers(nodes, initializers):
     return [t for t in initializers if t.name in read]
 
 
-def convert_file(src, dst, input_names=None, output_names=None, doc=None, keep_prelu=False):
+def convert_file(src, dst, input_names=None, output_names=None, doc=None, plain=False):
     with open(src, "rb") as f:
         graph = tfl.read_model(f.read())
     doc = doc if doc is not None else f"converted from {os.path.basename(src)}"
-    model = Converter(graph, keep_prelu).convert(input_names, output_names, doc)
+    model = Converter(graph, plain).convert(input_names, output_names, doc)
     tmp = dst + ".tmp"
     onnx.save(model, tmp)
     os.replace(tmp, dst)
@@ -373,11 +483,11 @@ def main(argv):
     parser.add_argument("--input", action="append", default=[], help="new name of the input")
     parser.add_argument("--outputs", nargs="+", default=[], help="new names of the outputs")
     parser.add_argument("--doc", default=None, help="graph doc string")
-    parser.add_argument("--keep-prelu", action="store_true",
-                        help="write PReLU as the PRelu operator")
+    parser.add_argument("--plain", action="store_true",
+                        help="write PRelu and Pad as they are, with no added channels")
     args = parser.parse_args(argv[1:])
     try:
-        convert_file(args.src, args.dst, args.input, args.outputs, args.doc, args.keep_prelu)
+        convert_file(args.src, args.dst, args.input, args.outputs, args.doc, args.plain)
     except (ConversionError, ValueError, OSError, onnx.checker.ValidationError) as error:
         print(f"tflite_to_onnx: {args.src}: {error}", file=sys.stderr)
         return 1
