@@ -1,11 +1,14 @@
 // What the capture path costs the machine at a webcam's pace: the real capture
 // thread on a fake camera that sends 30 frames a second, measured over a
-// window of wall time. Prints the process CPU as % of one core, each thread's
-// share (from /proc/self/task), the frame rate and the share of frames with a
-// face. A last case pauses the camera: then nothing should use the CPU.
+// window of wall time. Prints the process CPU as % of one core and per frame,
+// each thread's share (from /proc/self/task), the frame rate, the share of
+// frames with a face, the time from a frame's arrival to its face result and
+// the load average. A last case pauses the camera: then nothing should use
+// the CPU.
 //
 //   capture_cpu_bench [--seconds 20] [--paused-seconds 5] [--case NAME]...
-//   cases: mjpeg720-face, mjpeg720-noface, yuyv480-face, paused (default: all)
+//   cases: mjpeg720-face, mjpeg720-nearer, mjpeg720-near, mjpeg720-noface,
+//          yuyv480-face, paused (default: all)
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,10 +18,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +45,8 @@ struct Counts {
   std::atomic<std::uint64_t> faces{0};
   std::atomic<bool> loaded{false};
   std::atomic<bool> released{false};
+  std::mutex mutex;
+  std::vector<double> latency_ms;  // each frame's, under mutex
 };
 
 // The embedded pipeline, counting what it sees. It also names the threads:
@@ -54,12 +61,23 @@ class CountingPipeline final : public FacePipeline {
     counts_->released = true;
   }
   FaceResult run(std::span<const std::uint8_t> rgb, int width, int height) override {
-    return counted(inner_->run(rgb, width, height));
+    const auto t0 = Clock::now();
+    return counted(inner_->run(rgb, width, height), t0);
   }
-  FaceResult run_frame(FaceFrame& frame) override { return counted(inner_->run_frame(frame)); }
+  // The pipeline decodes what it reads of the frame itself, so this is the
+  // time from a frame's arrival to its face result.
+  FaceResult run_frame(FaceFrame& frame) override {
+    const auto t0 = Clock::now();
+    return counted(inner_->run_frame(frame), t0);
+  }
 
  private:
-  FaceResult counted(FaceResult r) {
+  FaceResult counted(FaceResult r, Clock::time_point t0) {
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    {
+      std::lock_guard lock(counts_->mutex);
+      counts_->latency_ms.push_back(ms);
+    }
     ++counts_->frames;
     if (r.landmarks) ++counts_->faces;
     return r;
@@ -107,13 +125,23 @@ std::map<int, ThreadTime> thread_times() {
 
 // --- frames ---
 
-test::RgbImage face_frame(int width, int height) {
-  const auto photo = test::decode_jpeg_file(TALVOR_FACE_FIXTURE);
-  if (!photo) {
-    std::fprintf(stderr, "cannot read %s\n", TALVOR_FACE_FIXTURE);
-    std::exit(1);
-  }
-  return test::letterbox(*photo, width, height);
+const test::RgbImage& face_photo() {
+  static const test::RgbImage photo = [] {
+    auto decoded = test::decode_jpeg_file(TALVOR_FACE_FIXTURE);
+    if (!decoded) {
+      std::fprintf(stderr, "cannot read %s\n", TALVOR_FACE_FIXTURE);
+      std::exit(1);
+    }
+    return std::move(*decoded);
+  }();
+  return photo;
+}
+
+test::RgbImage face_frame(int width, int height) { return test::letterbox(face_photo(), width, height); }
+
+// The face `zoom` times nearer than in face_frame, in the frame's centre.
+test::RgbImage near_face_frame(int width, int height, double zoom) {
+  return test::close_up(face_photo(), width, height, zoom, test::kFixtureFaceX, test::kFixtureFaceY);
 }
 
 Bytes jpeg_of(const test::RgbImage& image) {
@@ -193,6 +221,11 @@ bool run_case(const Case& c, double seconds) {
     std::this_thread::sleep_for(std::chrono::seconds(1));  // the last frame finishes
   }
 
+  std::size_t latency0 = 0;
+  {
+    std::lock_guard lock(counts->mutex);
+    latency0 = counts->latency_ms.size();
+  }
   const auto threads0 = thread_times();
   const double cpu0 = process_cpu_seconds();
   const std::uint64_t frames0 = counts->frames, faces0 = counts->faces;
@@ -202,10 +235,27 @@ bool run_case(const Case& c, double seconds) {
   const double cpu = process_cpu_seconds() - cpu0;
   const std::uint64_t frames = counts->frames - frames0, faces = counts->faces - faces0;
   const auto threads1 = thread_times();
+  std::vector<double> latency;
+  {
+    std::lock_guard lock(counts->mutex);
+    latency.assign(counts->latency_ms.begin() + static_cast<std::ptrdiff_t>(latency0), counts->latency_ms.end());
+  }
+  std::sort(latency.begin(), latency.end());
+  const auto quantile = [&](double q) {
+    return latency.empty() ? 0.0 : latency[std::min(latency.size() - 1, static_cast<std::size_t>(q * latency.size()))];
+  };
+  char load[64] = "?";
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (!std::fgets(load, sizeof load, f)) std::snprintf(load, sizeof load, "?");
+    std::fclose(f);
+    if (char* end = std::strchr(load, '\n')) *end = '\0';
+  }
 
-  std::printf("%s: %s, %.1f s\n", c.name.c_str(), c.what.c_str(), wall);
+  std::printf("%s: %s, %.1f s, load average %s\n", c.name.c_str(), c.what.c_str(), wall, load);
   std::printf("  process CPU %6.2f %% of one core   %5.1f frames/s   face in %5.1f %% of frames\n",
               100 * cpu / wall, frames / wall, frames ? 100.0 * faces / frames : 0.0);
+  std::printf("  CPU per frame %5.2f ms   frame to face result: median %5.2f ms, 95th percentile %5.2f ms\n",
+              frames ? 1000 * cpu / frames : 0.0, quantile(0.5), quantile(0.95));
   std::vector<std::pair<double, std::string>> rows;
   for (const auto& [tid, t1] : threads1) {
     const auto it = threads0.find(tid);
@@ -242,7 +292,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--seconds S] [--paused-seconds S] [--case "
-                   "mjpeg720-face|mjpeg720-noface|yuyv480-face|paused]...\n",
+                   "mjpeg720-face|mjpeg720-nearer|mjpeg720-near|mjpeg720-noface|yuyv480-face|paused]...\n",
                    argv[0]);
       return 2;
     }
@@ -255,6 +305,10 @@ int main(int argc, char** argv) {
   const std::vector<Case> cases = {
       {"mjpeg720-face", "1280x720 MJPEG of the face photo at 30 fps", PixelFormat::Mjpeg, 1280, 720, 0,
        face_jpeg},
+      {"mjpeg720-nearer", "1280x720 MJPEG of the face 1.5 times nearer at 30 fps", PixelFormat::Mjpeg, 1280,
+       720, 0, jpeg_of(near_face_frame(1280, 720, 1.5))},
+      {"mjpeg720-near", "1280x720 MJPEG of the face 2.5 times nearer at 30 fps", PixelFormat::Mjpeg, 1280, 720,
+       0, jpeg_of(near_face_frame(1280, 720, 2.5))},
       {"mjpeg720-noface", "1280x720 MJPEG of a grey frame at 30 fps", PixelFormat::Mjpeg, 1280, 720, 0,
        jpeg_of(grey720)},
       {"yuyv480-face", "640x480 YUYV of the face photo at 30 fps", PixelFormat::Yuyv, 640, 480, 1,

@@ -218,18 +218,29 @@ Result<void> decode_mjpeg(std::span<const std::uint8_t> jpeg, RgbImage& out) {
   return decode.rows(out);
 }
 
-Result<void> decode_mjpeg_reduced(std::span<const std::uint8_t> jpeg, unsigned denominator, RgbImage& out) {
+namespace {
+
+Result<void> check_denominator(unsigned denominator) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) {
     return make_error("a JPEG frame is reduced by 1, 2, 4 or 8, not " + std::to_string(denominator));
   }
+  return {};
+}
+
+}  // namespace
+
+Result<void> decode_mjpeg_reduced(std::span<const std::uint8_t> jpeg, unsigned denominator, RgbImage& out) {
+  if (auto ok = check_denominator(denominator); !ok) return ok;
   JpegDecode decode;
   if (auto ok = decode.begin(jpeg, denominator); !ok) return ok;
   return decode.rows(out);
 }
 
-Result<void> decode_mjpeg_area(std::span<const std::uint8_t> jpeg, const PixelArea& area, RgbImage& out) {
+Result<void> decode_mjpeg_area(std::span<const std::uint8_t> jpeg, const PixelArea& area, RgbImage& out,
+                               unsigned denominator) {
+  if (auto ok = check_denominator(denominator); !ok) return ok;
   JpegDecode decode;
-  if (auto ok = decode.begin(jpeg, 1); !ok) return ok;
+  if (auto ok = decode.begin(jpeg, denominator); !ok) return ok;
   return decode.area(area, out);
 }
 
@@ -366,6 +377,15 @@ std::optional<FrameView> CameraFrame::reduced(int min_side) {
   if (denominator == 1) return std::nullopt;
   if (!timed([&] { return decode_mjpeg_reduced(raw_->data, denominator, reduced_); })) return std::nullopt;
   return FrameView{reduced_.pixels, static_cast<int>(reduced_.width), static_cast<int>(reduced_.height)};
+}
+
+std::optional<FrameView> CameraFrame::reduced_part(const PixelArea& area, int denominator) {
+  if (!raw_ || !mjpeg_ || !error_.empty()) return std::nullopt;
+  if (denominator != 2 && denominator != 4 && denominator != 8) return std::nullopt;
+  if (!timed([&] { return decode_mjpeg_area(raw_->data, area, part_, static_cast<unsigned>(denominator)); })) {
+    return std::nullopt;
+  }
+  return FrameView{part_.pixels, static_cast<int>(part_.width), static_cast<int>(part_.height)};
 }
 
 }  // namespace talvor

@@ -37,10 +37,12 @@ Result<std::array<std::uint32_t, 2>> mjpeg_size(std::span<const std::uint8_t> jp
 // The whole JPEG frame at 1/`denominator` of its size (1, 2, 4 or 8; a
 // fraction of a pixel rounds up), through libjpeg's own scaling.
 Result<void> decode_mjpeg_reduced(std::span<const std::uint8_t> jpeg, unsigned denominator, RgbImage& out);
-// Only `area` of a JPEG frame (and a little around it): `out` takes the
-// frame's size, its pixels inside the area are decode_mjpeg's, the others
+// Only `area` of a JPEG frame (and a little around it) at 1/`denominator` of
+// its size (1, 2, 4 or 8), `area` in that size's pixels: `out` takes that
+// size, its pixels inside the area are decode_mjpeg_reduced's, the others
 // stay as they were (zero where `out` grew).
-Result<void> decode_mjpeg_area(std::span<const std::uint8_t> jpeg, const PixelArea& area, RgbImage& out);
+Result<void> decode_mjpeg_area(std::span<const std::uint8_t> jpeg, const PixelArea& area, RgbImage& out,
+                               unsigned denominator = 1);
 Result<void> yuyv_to_rgb(std::span<const std::uint8_t> data, std::uint32_t width, std::uint32_t height,
                          std::uint32_t stride, RgbImage& out);
 Result<void> nv12_to_rgb(std::span<const std::uint8_t> data, std::uint32_t width, std::uint32_t height,
@@ -48,8 +50,9 @@ Result<void> nv12_to_rgb(std::span<const std::uint8_t> data, std::uint32_t width
 
 // The capture thread's frames as the face pipeline reads them. An MJPEG
 // frame is decoded only as far as it is read (the whole frame reduced for the
-// detector, the full-size area around the face); other formats are converted
-// whole when the frame comes. Buffers are kept from frame to frame.
+// detector, the area around the face at full or reduced size); other formats
+// are converted whole when the frame comes. Buffers are kept from frame to
+// frame.
 class CameraFrame final : public FaceFrame {
  public:
   // Takes the next frame, which must stay unchanged until the next start:
@@ -59,9 +62,10 @@ class CameraFrame final : public FaceFrame {
   int height() const override { return static_cast<int>(height_); }
   std::optional<FrameView> full(const PixelArea& area) override;
   std::optional<FrameView> reduced(int min_side) override;
-  // Why full() or reduced() failed since start(); empty when they did not.
+  std::optional<FrameView> reduced_part(const PixelArea& area, int denominator) override;
+  // Why a read failed since start(); empty when none did.
   const std::string& error() const { return error_; }
-  // Seconds full() and reduced() spent decoding since start().
+  // Seconds the reads spent decoding since start().
   double decode_seconds() const { return decode_seconds_; }
 
  private:
@@ -73,6 +77,7 @@ class CameraFrame final : public FaceFrame {
   std::uint32_t width_ = 0, height_ = 0;
   RgbImage full_;
   RgbImage reduced_;
+  RgbImage part_;
   std::optional<PixelArea> decoded_;  // the part of full_ that holds this frame
   std::string error_;
   double decode_seconds_ = 0;

@@ -57,12 +57,12 @@ std::optional<RgbImage> decode_jpeg_file(const std::string& path) {
   return image;
 }
 
-RgbImage letterbox(const RgbImage& image, int width, int height) {
+namespace {
+
+// `image` scaled by `scale` (bilinear) with its top left corner at (left,
+// top) of a black width×height frame.
+RgbImage place(const RgbImage& image, int width, int height, double scale, double left, double top) {
   RgbImage out{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3, 0)};
-  const double scale = std::min(static_cast<double>(width) / image.width,
-                                static_cast<double>(height) / image.height);
-  const double scaled_w = image.width * scale, scaled_h = image.height * scale;
-  const double left = (width - scaled_w) / 2, top = (height - scaled_h) / 2;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const double sx = (x + 0.5 - left) / scale - 0.5, sy = (y + 0.5 - top) / scale - 0.5;
@@ -83,6 +83,23 @@ RgbImage letterbox(const RgbImage& image, int width, int height) {
     }
   }
   return out;
+}
+
+double fit_scale(const RgbImage& image, int width, int height) {
+  return std::min(static_cast<double>(width) / image.width, static_cast<double>(height) / image.height);
+}
+
+}  // namespace
+
+RgbImage letterbox(const RgbImage& image, int width, int height) {
+  const double scale = fit_scale(image, width, height);
+  const double scaled_w = image.width * scale, scaled_h = image.height * scale;
+  return place(image, width, height, scale, (width - scaled_w) / 2, (height - scaled_h) / 2);
+}
+
+RgbImage close_up(const RgbImage& image, int width, int height, double zoom, double focus_x, double focus_y) {
+  const double scale = zoom * fit_scale(image, width, height);
+  return place(image, width, height, scale, width / 2.0 - focus_x * scale, height / 2.0 - focus_y * scale);
 }
 
 }  // namespace talvor::test

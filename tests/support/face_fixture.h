@@ -21,4 +21,11 @@ std::optional<RgbImage> decode_jpeg_file(const std::string& path);
 // bands on the sides it does not fill.
 RgbImage letterbox(const RgbImage& image, int width, int height);
 
+// A nearer view: the image `zoom` times the letterbox's size, with the point
+// (focus_x, focus_y) of the image at the frame's centre.
+RgbImage close_up(const RgbImage& image, int width, int height, double zoom, double focus_x, double focus_y);
+
+// Where the fixture photo's face is, in its own pixels, for close_up.
+inline constexpr double kFixtureFaceX = 268, kFixtureFaceY = 242;
+
 }  // namespace talvor::test

@@ -112,6 +112,17 @@ std::vector<JpegCase> jpeg_cases() {
           {"4:4:0", test::encode_jpeg(rgb, w, h, 90, 1, 2)}};
 }
 
+// Bytes of `got` inside `area` (clipped to the frame) that differ from `want`.
+int differing_bytes(const RgbImage& got, const RgbImage& want, const PixelArea& area) {
+  const int w = static_cast<int>(want.width), h = static_cast<int>(want.height);
+  int differ = 0;
+  for (int y = std::max(area.y0, 0); y < std::min(area.y1, h); ++y)
+    for (int x = std::max(area.x0, 0); x < std::min(area.x1, w); ++x)
+      for (int k = 0; k < 3; ++k) differ += got.pixels[(y * w + x) * 3 + k] != want.pixels[(y * w + x) * 3 + k];
+  return differ;
+}
+
+// At full size and at each reduced size (djpeg's -scale output, as below).
 TEST(DecodeMjpegTest, AnAreaDecodesAsTheWholeFrameInsideIt) {
   struct Area {
     const char* what;
@@ -124,29 +135,32 @@ TEST(DecodeMjpegTest, AnAreaDecodesAsTheWholeFrameInsideIt) {
   };
   for (const JpegCase& c : jpeg_cases()) {
     SCOPED_TRACE(c.what);
-    RgbImage whole;
-    ASSERT_TRUE(decode_mjpeg(c.jpeg, whole).ok());
-    const int w = static_cast<int>(whole.width), h = static_cast<int>(whole.height);
-    for (const Area& a : areas) {
-      SCOPED_TRACE(a.what);
-      PixelArea area{a.x0 * w / 1000, a.y0 * h / 1000, a.x1 * w / 1000, a.y1 * h / 1000};
-      if (a.x1 == 0) area = {area.x0, area.y0, area.x0 + 1, area.y0 + 1};
-      RgbImage got;
-      got.width = whole.width;
-      got.height = whole.height;
-      got.pixels.assign(whole.pixels.size(), 0x5A);
-      auto ok = decode_mjpeg_area(c.jpeg, area, got);
-      ASSERT_TRUE(ok.ok()) << ok.error();
-      ASSERT_EQ(got.width, whole.width);
-      ASSERT_EQ(got.height, whole.height);
-      ASSERT_EQ(got.pixels.size(), whole.pixels.size());
-      int differ = 0;
-      for (int y = std::max(area.y0, 0); y < std::min(area.y1, h); ++y)
-        for (int x = std::max(area.x0, 0); x < std::min(area.x1, w); ++x)
-          for (int k = 0; k < 3; ++k) differ += got.pixels[(y * w + x) * 3 + k] != whole.pixels[(y * w + x) * 3 + k];
-      EXPECT_EQ(differ, 0);
+    for (unsigned d : {1u, 2u, 4u, 8u}) {
+      SCOPED_TRACE(::testing::Message() << "1/" << d);
+      RgbImage whole;
+      ASSERT_TRUE(decode_mjpeg_reduced(c.jpeg, d, whole).ok());
+      const int w = static_cast<int>(whole.width), h = static_cast<int>(whole.height);
+      for (const Area& a : areas) {
+        SCOPED_TRACE(a.what);
+        PixelArea area{a.x0 * w / 1000, a.y0 * h / 1000, a.x1 * w / 1000, a.y1 * h / 1000};
+        if (a.x1 == 0) area = {area.x0, area.y0, area.x0 + 1, area.y0 + 1};
+        RgbImage got;
+        got.width = whole.width;
+        got.height = whole.height;
+        got.pixels.assign(whole.pixels.size(), 0x5A);
+        auto ok = decode_mjpeg_area(c.jpeg, area, got, d);
+        ASSERT_TRUE(ok.ok()) << ok.error();
+        ASSERT_EQ(got.width, whole.width);
+        ASSERT_EQ(got.height, whole.height);
+        ASSERT_EQ(got.pixels.size(), whole.pixels.size());
+        EXPECT_EQ(differing_bytes(got, whole, area), 0);
+      }
     }
   }
+  RgbImage out;
+  auto bad = decode_mjpeg_area(read_file(TALVOR_FACE_FIXTURE), {0, 0, 10, 10}, out, 3);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().find("1, 2, 4 or 8"), std::string::npos) << bad.error();
 }
 
 TEST(DecodeMjpegTest, AnAreaLeavesRowsFarBelowItUndecoded) {
@@ -214,6 +228,17 @@ TEST(CameraFrameTest, MjpegIsDecodedAsFarAsItIsRead) {
   ASSERT_TRUE(view);
   for (const auto& [x, y] : {std::pair{600, 300}, {699, 379}, {10, 20}, {49, 59}})
     for (int k = 0; k < 3; ++k) EXPECT_EQ(view->rgb[(y * 1280 + x) * 3 + k], whole.pixels[(y * 1280 + x) * 3 + k]);
+
+  // An area at half size, in half-size pixels.
+  RgbImage half;
+  ASSERT_TRUE(decode_mjpeg_reduced(raw.data, 2, half).ok());
+  const auto part = frame.reduced_part({300, 150, 350, 190}, 2);
+  ASSERT_TRUE(part);
+  ASSERT_EQ(part->width, 640);
+  ASSERT_EQ(part->height, 360);
+  for (const auto& [x, y] : {std::pair{300, 150}, {349, 189}})
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(part->rgb[(y * 640 + x) * 3 + k], half.pixels[(y * 640 + x) * 3 + k]);
+  EXPECT_FALSE(frame.reduced_part({0, 0, 10, 10}, 3));
   EXPECT_GT(frame.decode_seconds(), 0.0);
   EXPECT_EQ(frame.error(), "");
 
@@ -233,6 +258,7 @@ TEST(CameraFrameTest, OtherFormatsAreConvertedWholeAndBadFramesFail) {
   ASSERT_TRUE(frame.start({PixelFormat::Yuyv, 2, 2, 0, yuyv}).ok());
   EXPECT_EQ(frame.width(), 2);
   EXPECT_FALSE(frame.reduced(1));
+  EXPECT_FALSE(frame.reduced_part({0, 0, 1, 1}, 2));
   const auto view = frame.full({0, 0, 1, 1});
   ASSERT_TRUE(view);
   EXPECT_EQ(view->rgb.size(), 12u);

@@ -1,8 +1,9 @@
 #pragma once
 // A camera frame as the face pipeline reads it: the whole frame at a reduced
-// size for the detector, and the full-size pixels only around the face
-// region. A frame that can be decoded in parts (MJPEG) then costs a fraction
-// of a whole decode; a frame already in memory simply hands out its pixels.
+// size for the detector, and only the pixels around the face region, at full
+// size or, for a face much larger than the landmark crop, reduced. A frame
+// that can be decoded in parts (MJPEG) then costs a fraction of a whole
+// decode; a frame already in memory simply hands out its pixels.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,6 +31,15 @@ class FaceFrame {
   // pixels; nothing when it has no cheaper form than full().
   virtual std::optional<FrameView> reduced(int min_side) {
     (void)min_side;
+    return std::nullopt;
+  }
+  // The frame at 1/`denominator` of its size (2, 4 or 8; a fraction of a
+  // pixel rounds up) whose pixels inside `area`, in that size's pixels, are
+  // the camera's; nothing when it has no such cheaper form or cannot be
+  // decoded.
+  virtual std::optional<FrameView> reduced_part(const PixelArea& area, int denominator) {
+    (void)area;
+    (void)denominator;
     return std::nullopt;
   }
 };

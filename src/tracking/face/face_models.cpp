@@ -225,14 +225,35 @@ FaceResult run_face_models(FaceModels& m, FaceFrame& frame) {
     region = *found;
   }
 
-  const std::optional<FrameView> view = frame.full(face_crop_area(region, width, height));
-  if (!view || view->width != width || view->height != height ||
-      view->rgb.size() / 3 / static_cast<size_t>(width) < static_cast<size_t>(height)) {
-    return result;
-  }
   const int n = m.landmark_crop;
+  const auto whole_frame = [](const std::optional<FrameView>& v, int w, int h) {
+    return v && v->width == w && v->height == h && v->rgb.size() / 3 / static_cast<size_t>(w) >= static_cast<size_t>(h);
+  };
+  // A followed face at least twice the crop's side is sampled from its area
+  // decoded at 1/2, 1/4 or 1/8 (libjpeg's scaling averages the pixels the
+  // crop would step over), never so far that the crop enlarges. A frame the
+  // detector has just read whole is sampled at full size.
+  FaceRegion sampled = region;
+  std::optional<FrameView> view;
+  int d = 1;
+  while (m.region_tracked && d < 8 && region.size >= 2.0f * static_cast<float>(d * n)) d *= 2;
+  if (d > 1) {
+    const int w = (width + d - 1) / d, h = (height + d - 1) / d;
+    const float scale = 1.0f / static_cast<float>(d);
+    const FaceRegion reduced{region.center_x * scale, region.center_y * scale, region.size * scale, region.rotation};
+    view = frame.reduced_part(face_crop_area(reduced, w, h), d);
+    if (whole_frame(view, w, h)) {
+      sampled = reduced;
+    } else {
+      view.reset();
+    }
+  }
+  if (!view) {
+    view = frame.full(face_crop_area(region, width, height));
+    if (!whole_frame(view, width, height)) return result;
+  }
   m.landmark_buffer.resize(static_cast<size_t>(n) * static_cast<size_t>(n) * 3);
-  face_crop_to_tensor(view->rgb, width, height, region, n, m.landmark_buffer);
+  face_crop_to_tensor(view->rgb, view->width, view->height, sampled, n, m.landmark_buffer);
   const int64_t shape[] = {1, n, n, 3};
   const auto outputs = m.landmark_model.run(kLandmarkInput, m.landmark_buffer, shape);
   if (!outputs) return result;

@@ -86,6 +86,10 @@ class RecordingFrame final : public FaceFrame {
     reads.push_back("reduced");
     return frame_.reduced(min_side);
   }
+  std::optional<FrameView> reduced_part(const PixelArea& area, int denominator) override {
+    reads.push_back("part/" + std::to_string(denominator));
+    return frame_.reduced_part(area, denominator);
+  }
   std::vector<std::string> reads;
 
  private:
@@ -94,46 +98,93 @@ class RecordingFrame final : public FaceFrame {
 
 using Reads = std::vector<std::string>;
 
+// Largest rotation and translation differences between two runs of frames.
+struct PoseDifference {
+  double degrees = 0, metres = 0;
+  void add(const FaceResult& a, const FaceResult& b) {
+    degrees = std::max(degrees, angle_between_deg(a.rotation, b.rotation));
+    for (int k = 0; k < 3; ++k)
+      metres = std::max(metres, static_cast<double>(std::abs(a.translation[k] - b.translation[k])));
+  }
+};
+
+// The image moved right by one pixel (the left column repeated).
+std::vector<std::uint8_t> moved_one_pixel(const std::vector<std::uint8_t>& rgb, int w, int h) {
+  std::vector<std::uint8_t> out(rgb.size());
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = rgb.data() + static_cast<std::size_t>(y) * w * 3;
+    std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * w * 3;
+    std::copy(row, row + 3, dst);
+    std::copy(row, row + (w - 1) * 3, dst + 3);
+  }
+  return out;
+}
+
 // The capture thread decodes an MJPEG frame only in part: a reduced frame
 // tells the detector whether a face is there, the region then comes from the
-// whole frame, and a followed face needs only the area around it. The pose
-// must be what the whole decoded frame gives, frame after frame.
+// whole frame, and a followed face needs only the area around it, read at a
+// reduced size when the face is at least twice the crop's side. The pose
+// must be what the whole decoded frame gives, frame after frame: exactly
+// where the area is read at full size, and where it is read reduced, closer
+// than the pose of the same frame moved by one pixel is.
 TEST(FaceFixture, AFrameDecodedInPartGivesThePoseOfTheWholeFrame) {
   const auto photo = test::decode_jpeg_file(TALVOR_FACE_FIXTURE);
   ASSERT_TRUE(photo) << TALVOR_FACE_FIXTURE;
-  for (const auto& [w, h] : {std::pair{1280, 720}, {640, 480}}) {
-    SCOPED_TRACE(::testing::Message() << w << "x" << h);
-    const test::RgbImage image = test::letterbox(*photo, w, h);
+  struct Case {
+    const char* what;
+    test::RgbImage image;
+    const char* followed;  // what a frame of the followed face reads
+  };
+  const Case cases[] = {
+      {"1280x720", test::letterbox(*photo, 1280, 720), "part"},
+      {"640x480", test::letterbox(*photo, 640, 480), "part"},
+      {"1280x720 nearer", test::close_up(*photo, 1280, 720, 1.5, test::kFixtureFaceX, test::kFixtureFaceY),
+       "part/2"},
+      {"1280x720 near", test::close_up(*photo, 1280, 720, 2.5, test::kFixtureFaceX, test::kFixtureFaceY),
+       "part/4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int w = c.image.width, h = c.image.height;
     const RawFrame raw{PixelFormat::Mjpeg, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 0,
-                       test::encode_jpeg(image.rgb, w, h, 85)};
+                       test::encode_jpeg(c.image.rgb, w, h, 85)};
     RgbImage whole;
     ASSERT_TRUE(decode_mjpeg(raw.data, whole).ok());
+    const std::vector<std::uint8_t> moved = moved_one_pixel(whole.pixels, w, h);
 
     auto loaded_whole = face_models_load();
     auto loaded_part = face_models_load();
-    ASSERT_TRUE(loaded_whole && loaded_part);
+    auto loaded_moved = face_models_load();
+    ASSERT_TRUE(loaded_whole && loaded_part && loaded_moved);
     CameraFrame frame;
-    double worst = 0, worst_move = 0;
+    PoseDifference part, one_pixel;
     for (int i = 0; i < 6; ++i) {
       const FaceResult want = run_face_models(*loaded_whole, whole.pixels, w, h);
+      const FaceResult shifted = run_face_models(*loaded_moved, moved, w, h);
       ASSERT_TRUE(frame.start(raw).ok());
       RecordingFrame recording(frame);
       const FaceResult got = run_face_models(*loaded_part, recording);
       EXPECT_EQ(frame.error(), "");
-      const Reads expected = i == 0 ? Reads{"reduced", "whole", "part"} : Reads{"part"};
+      const Reads expected = i == 0 ? Reads{"reduced", "whole", "part"} : Reads{c.followed};
       EXPECT_EQ(recording.reads, expected) << "frame " << i;
       ASSERT_TRUE(want.landmarks);
+      ASSERT_TRUE(shifted.landmarks);
       ASSERT_TRUE(got.landmarks) << "frame " << i;
-      worst = std::max(worst, angle_between_deg(got.rotation, want.rotation));
-      for (int k = 0; k < 3; ++k)
-        worst_move = std::max(worst_move, static_cast<double>(std::abs(got.translation[k] - want.translation[k])));
+      part.add(got, want);
+      one_pixel.add(shifted, want);
     }
-    EXPECT_LE(worst, 0.2);
-    std::printf("%dx%d: largest pose difference %.4f deg, %.2f mm\n", w, h, worst, worst_move * 1000);
+    std::printf("%s: largest pose difference %.4f deg, %.2f mm; one pixel moves it %.4f deg, %.2f mm\n", c.what,
+                part.degrees, part.metres * 1000, one_pixel.degrees, one_pixel.metres * 1000);
+    if (std::string(c.followed) == "part") {
+      EXPECT_LE(part.degrees, 0.2);
+    } else {
+      EXPECT_LE(part.degrees, one_pixel.degrees);
+      EXPECT_LE(part.metres, one_pixel.metres);
+    }
 
     // Without a face the reduced frame is all that is decoded.
     const RawFrame grey{PixelFormat::Mjpeg, raw.width, raw.height, 0,
-                        test::encode_jpeg(std::vector<std::uint8_t>(image.rgb.size(), 128), w, h, 85)};
+                        test::encode_jpeg(std::vector<std::uint8_t>(c.image.rgb.size(), 128), w, h, 85)};
     loaded_part->region_tracked = false;
     ASSERT_TRUE(frame.start(grey).ok());
     RecordingFrame recording(frame);
