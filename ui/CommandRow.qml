@@ -22,7 +22,7 @@ ColumnLayout {
             return true
         return !!rows.get(index + 1).category_start
     }
-    readonly property var icons: ["camera.svg", "ht.pause.svg", "signal.svg", "ht.recenter.svg", "ht.rebase.svg",
+    readonly property var icons: ["camera.svg", "ht.pause.svg", "link.status.svg", "ht.recenter.svg", "ht.rebase.svg",
                                   "ht.glance.svg", "ht.start.svg", "ht.resume.svg", "ht.main.svg"]
     readonly property url icon_source: {
         const kind = row.kind >= 0 && row.kind < icons.length ? row.kind : 0

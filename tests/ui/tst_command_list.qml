@@ -279,7 +279,7 @@ Item {
         }
 
         function test_icons_by_kind() {
-            const files = ["camera.svg", "ht.pause.svg", "signal.svg", "ht.recenter.svg", "ht.rebase.svg",
+            const files = ["camera.svg", "ht.pause.svg", "link.status.svg", "ht.recenter.svg", "ht.rebase.svg",
                            "ht.glance.svg", "ht.start.svg", "ht.resume.svg", "ht.main.svg"]
             const rows = files.map((f, kind) => entry("x." + kind, "Kind " + kind, "C", { kind: kind, category_start: kind === 0 }))
             show(rows)
