@@ -3,20 +3,16 @@ import Talvor
 
 // A one-time tip that the START button is also a dial: a card above the
 // dial joined to it by a short line ending in a dot, its border breathing
-// in the accent colour. Placed in the HomeView's coordinates.
+// in the accent colour. Placed in the HomeView's own coordinates, so a menu
+// bar above the view or a moved parent cannot shift it off the dial.
 Item {
     id: root
-    // The HomeView: its width and the dial's place in the window.
+    // The HomeView: its width and the dial's place in it.
     property Item view
 
-    readonly property real dial_centre_x: view.dial_position.x + 90
+    readonly property real dial_centre_x: view.dial_view_position.x + 90
     readonly property real card_width: Math.min(view.width - 32, 320)
     property bool hint_pulse: false
-    // Where the card's left edge is in the window; the connector follows it.
-    readonly property real card_window_x: {
-        card.x; view.dial_position
-        return card.mapToItem(null, 0, 0).x
-    }
     readonly property color border_colour: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
                                                    hint_pulse ? 0.9 : 0.35)
 
@@ -34,7 +30,7 @@ Item {
         width: root.card_width
         height: 80
         x: Math.max(16, Math.min(root.dial_centre_x - width / 2, root.view.width - width - 16))
-        y: Math.max(root.view.dial_position.y - 110, 16)
+        y: Math.max(root.view.dial_view_position.y - 110, 16)
         radius: 14
         color: Theme.hintCard
         border.width: 1
@@ -94,7 +90,7 @@ Item {
         }
         Rectangle {
             objectName: "connector"
-            x: root.dial_centre_x - root.card_window_x - 1
+            x: root.dial_centre_x - card.x - 1
             y: 80
             width: 2
             height: 20
@@ -102,7 +98,7 @@ Item {
         }
         Rectangle {
             objectName: "dot"
-            x: root.dial_centre_x - root.card_window_x - 4
+            x: root.dial_centre_x - card.x - 4
             y: 98
             width: 8
             height: 8

@@ -18,11 +18,13 @@ Item {
     readonly property color dial_face_top_colour: tint(dial_idle ? Theme.dialIdleTop : Theme.dialRunningTop, dial_value)
     readonly property color dial_face_bottom_colour: tint(dial_idle ? Theme.dialIdleBottom : Theme.dialRunningBottom,
                                                           dial_value)
+    // The dial's top-left corner in the view, where the dial hint places itself.
+    readonly property point dial_view_position: Qt.point(controls.row.x + controls.row.dial.x,
+                                                         controls.y + controls.row.y + controls.row.dial.y)
     // The dial's top-left corner in the window.
     readonly property point dial_position: {
         const origin = _windowOrigin
-        return Qt.point(origin.x + controls.row.x + controls.row.dial.x,
-                        origin.y + controls.y + controls.row.y + controls.row.dial.y)
+        return Qt.point(origin.x + dial_view_position.x, origin.y + dial_view_position.y)
     }
     readonly property string xcamera_badge_text: AppState.xcamera_detected ? "V-Ereduv Enabled" : ""
     readonly property string current_camera_label: AppState.camera_name !== "" ? AppState.camera_name

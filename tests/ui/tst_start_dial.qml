@@ -456,6 +456,27 @@ Item {
             fuzzyCompare(stem.color.a, 0.85, 0.01)
         }
 
+        // A view below a menu bar or moved in its parent: the hint keeps to the dial.
+        function test_hint_in_a_moved_view_data() {
+            return [
+                { tag: "below a menu bar", x: 0, y: 28 },
+                { tag: "moved both ways", x: 7, y: 5 },
+            ]
+        }
+        function test_hint_in_a_moved_view(data) {
+            hintState()
+            const view = make(1180, 820)
+            const card = findChild(part("DialHint", view).item, "card")
+            view.x = data.x
+            view.y = data.y
+            compare(view.dial_position, Qt.point(data.x + view.dial_view_position.x, data.y + view.dial_view_position.y))
+            compare(card.mapToItem(null, 0, 0).y, view.dial_position.y - 110)
+            const centre = view.dial_position.x + 90
+            compare(card.mapToItem(null, 0, 0).x, centre - 160)
+            compare(findChild(card, "connector").mapToItem(null, 0, 0).x + 1, centre)
+            compare(findChild(card, "dot").mapToItem(null, 0, 0).x + 4, centre)
+        }
+
         function test_hint_got_it() {
             hintState()
             const hint = part("DialHint")
