@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -24,8 +26,18 @@ void tuning_to_ui(AppState& state, const Tuning& tuning) {
 
 bool send_crash_reports_current(SettingsStore& store) {
   const std::filesystem::path file = settings_file();
+  // Every pointer move of a slider drag commits: parse the file only when it
+  // changed since the last good read.
+  struct stat st {};
+  std::optional<SettingsFileStamp> stamp;
+  if (::stat(file.c_str(), &st) == 0) {
+    stamp = SettingsFileStamp{file, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size};
+    if (stamp == store.send_crash_reports_read) return store.send_crash_reports;
+  }
+  store.send_crash_reports_read.reset();
   if (auto saved = read_settings_file(file)) {
     store.send_crash_reports = saved->send_crash_reports;
+    store.send_crash_reports_read = stamp;
     return store.send_crash_reports;
   }
   // A file caught half-written by another program, or briefly unreadable,

@@ -24,6 +24,7 @@ void on_settings_changed(SettingsStore& store, const AppState& state);
 // send_crash_reports as settings.json holds it: true without a file; a file
 // that exists but does not load gives the value last read (from the start or
 // an earlier commit), so an opt-out made outside the program is never lost.
+// The file is parsed again only when its modification time or size changed.
 bool send_crash_reports_current(SettingsStore& store);
 
 // Records the two intervention values of an aircraft (none for an empty name).

@@ -4,8 +4,11 @@
 // are no properties. Each list has its own lock; only the commit holds more
 // than one (custom_presets, sensitivities, hotkeys, then the controller's
 // mappings lock).
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,15 @@
 #include "settings/settings_saver.h"
 
 namespace talvor {
+
+// A file as its directory entry describes it, to tell whether it changed.
+struct SettingsFileStamp {
+  std::filesystem::path path;
+  std::int64_t mtime_sec = 0;
+  std::int64_t mtime_nsec = 0;
+  std::int64_t size = 0;
+  bool operator==(const SettingsFileStamp&) const = default;
+};
 
 struct SettingsStore {
   // Used on the UI thread only. The channel closes with this sender, so
@@ -32,8 +44,10 @@ struct SettingsStore {
   std::mutex hotkeys_lock;
   std::vector<HotkeyBinding> hotkeys;  // one per shortcut slot, in slot order
   // send_crash_reports as settings.json last held it, for a commit that
-  // finds the file unreadable. UI thread only.
+  // finds the file unreadable or unchanged since `send_crash_reports_read`,
+  // the file as it was at the last good read. UI thread only.
   bool send_crash_reports = true;
+  std::optional<SettingsFileStamp> send_crash_reports_read;
 
   // Queues a snapshot for the saver; dropped without a word once it has ended.
   void save(Saved snapshot) const { (void)saver.send(std::move(snapshot)); }

@@ -5,8 +5,11 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -230,6 +233,52 @@ TEST(SendCrashReports, ReadWithoutAFileOrFolderGivesTrueAndAnUnreadableOneTheLas
   test::ScopedEnv gone("TLVR_CONFIG_DIR", (rig.rig.config() / "no" / "such").string());
   store.send_crash_reports = false;
   EXPECT_TRUE(send_crash_reports_current(store)) << "no folder";
+}
+
+// A slider drag commits on every pointer move: the file is parsed only when
+// its modification time or size changed. Texts of one size tell an unparsed
+// file by the value that comes back.
+TEST(SendCrashReports, TheFileIsParsedAgainOnlyWhenItsTimeOrSizeChanged) {
+  HandlerRig rig;
+  SettingsStore& store = rig.store();
+  const std::filesystem::path file = rig.settings_path();
+  const std::string off = R"({"send_crash_reports":false})";
+  const std::string on = R"({"send_crash_reports": true})";
+  const std::string damaged = R"({"send_crash_reports": tru })";
+  const std::string off_longer = R"({"send_crash_reports": false})";
+  const std::string on_longer = R"({"send_crash_reports":  true})";
+  ASSERT_EQ(off.size(), on.size());
+  ASSERT_EQ(off.size(), damaged.size());
+  ASSERT_EQ(off_longer.size(), on_longer.size());
+  test::write_text(file, off);
+  const auto t0 = std::filesystem::last_write_time(file);
+  const auto t1 = t0 + std::chrono::seconds(1);
+  struct Step {
+    const char* what;
+    std::optional<std::string> text;  // nothing: no file
+    std::filesystem::file_time_type mtime;
+    bool expected;
+  };
+  const Step steps[] = {
+      {"first read", off, t0, false},
+      {"same time and size: not parsed", on, t0, false},
+      {"a new time with the same size: read", on, t1, true},
+      {"same time and size again: not parsed", off, t1, true},
+      {"a new size at the same time: read", off_longer, t1, false},
+      {"no file", std::nullopt, t1, true},
+      {"back with the time and size of the last read: read", on_longer, t1, true},
+      {"unreadable: the last value", damaged, t0, true},
+      {"mended at the same time and size: read, a failed read is no read", off, t0, false},
+  };
+  for (const Step& step : steps) {
+    if (step.text) {
+      test::write_text(file, *step.text);
+      std::filesystem::last_write_time(file, step.mtime);
+    } else {
+      std::filesystem::remove(file);
+    }
+    EXPECT_EQ(send_crash_reports_current(store), step.expected) << step.what;
+  }
 }
 
 TEST(AircraftChanged, EachAircraftKeepsItsInterventionValues) {
