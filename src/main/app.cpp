@@ -37,6 +37,7 @@
 #include "native/exe_folder.h"
 #include "output/trackir_provider.h"
 #include "settings/config.h"
+#include "tracking/process_env.h"
 #include "ui/app_state.h"
 #include "xplane/link_start.h"
 

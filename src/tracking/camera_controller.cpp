@@ -12,8 +12,8 @@
 #include "tracking/camera_lists.h"
 #include "tracking/capture_format.h"
 #include "tracking/frame_decode.h"
+#include "tracking/process_env.h"
 #include "tracking/thread_spawn.h"
-#include "tracking/tracker.h"
 
 namespace talvor {
 
@@ -82,7 +82,7 @@ Result<std::unique_ptr<FacePipeline>> load_embedded_face_pipeline() {
 CaptureEnvironment capture_environment_defaults(CaptureEnvironment env) {
   if (!env.cameras) env.cameras = make_v4l2_camera_system();
   if (!env.load_face) env.load_face = load_embedded_face_pipeline;
-  if (!env.now) env.now = [] { return std::chrono::steady_clock::now(); };
+  if (!env.now) env.now = steady_now;
   if (!env.read_env) env.read_env = read_env_text;
   if (!env.write_stderr) {
     env.write_stderr = [](const std::string& line) {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
+#include "tracking/process_env.h"
 #include "tracking/quat.h"
 #include "tracking/simulated.h"
 #include "tracking/view_anchoring.h"
@@ -17,47 +17,14 @@ namespace {
 
 class SteadyTrackerClock final : public TrackerClock {
  public:
-  double now() override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
+  double now() override { return std::chrono::duration<double>(steady_now() - start_).count(); }
   void sleep(double seconds) override {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   }
 
  private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point start_ = steady_now();
 };
-
-bool valid_utf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t extra;
-    unsigned min;
-    unsigned code;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, min = 0x80, code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, min = 0x800, code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, min = 0x10000, code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      code = (code << 6) | (cc & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 // A view whose six values are all below 0.001 in magnitude counts as no answer.
 bool usable_view(const std::optional<ViewPose>& v) {
@@ -84,14 +51,6 @@ const char* text_of(bool b) { return b ? "true" : "false"; }
 
 std::shared_ptr<TrackerClock> make_steady_tracker_clock() {
   return std::make_shared<SteadyTrackerClock>();
-}
-
-std::optional<std::string> read_env_text(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  std::string text(value);
-  if (!valid_utf8(text)) return std::nullopt;
-  return text;
 }
 
 Tracker::Tracker(TrackerCommandReceiver commands, TrackerPorts ports, TrackerOptions options)

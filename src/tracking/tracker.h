@@ -66,8 +66,6 @@ struct TrackerOptions {
   TrackerTimings timings;
 };
 
-std::optional<std::string> read_env_text(const char* name);
-
 enum class TrackerEvent : std::uint8_t { ToggleSimPause, StartCancelled };
 
 struct ViewRetry {
