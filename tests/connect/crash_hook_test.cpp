@@ -174,6 +174,16 @@ TEST_F(CrashHookTest, AFatalErrorGivesItsMessageAndItsOwnSourceLine) {
   EXPECT_NE(text.find(at), std::string::npos) << text;
 }
 
+TEST_F(CrashHookTest, APendingReportSenderThatCannotStartEndsTheProgramWithAReport) {
+  const ChildRun r = run({"pending-no-thread", dir_.string(), "quiet"});
+  EXPECT_TRUE(aborted(r)) << r.output;
+  EXPECT_NE(r.output.find("failed to spawn thread"), std::string::npos) << r.output;
+  const std::string text = only_report();
+  EXPECT_NE(text.find("\nthread: main\npanic: failed to spawn thread\nat: "), std::string::npos) << text;
+  EXPECT_NE(text.find("connect/src/crash/crash_reporting.cpp:"), std::string::npos) << text;
+  EXPECT_EQ(fake_.request_count(), 0u);
+}
+
 TEST_F(CrashHookTest, ACrashFolderThatIsAFileStillLetsTheRuntimeReportTheFault) {
   std::ofstream(root_ / "crashes") << "a file";
   const ChildRun r = run({"throw-main", dir_.string(), "send", "60000"});

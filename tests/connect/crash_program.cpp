@@ -1,10 +1,14 @@
 // A program that faults on purpose, for the crash hook's tests:
 //   talvor-crash-program MODE CRASH_DIR [send|quiet] [WAIT_MS]
 // MODE: throw-main, throw-thread, throw-int, fatal, or start (the shell's
-// start-up call with its defaults, then a throw on the main thread).
+// start-up call with its defaults, then a throw on the main thread), or
+// pending-no-thread (the pending-report sender when no thread can be created).
 // It is linked with -rdynamic so the report's stack names its functions.
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -42,6 +46,16 @@ int main(int argc, char** argv) {
   if (mode == "throw-thread") {
     std::thread t(talvor_crash_program_throw);
     t.join();
+  }
+  if (mode == "pending-no-thread") {
+    // A default stack larger than the address space: every new thread fails.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t{1} << 46);
+    pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+    auto client = std::make_shared<const talvor::ConnectClient>(talvor::connect_client_from_env());
+    talvor::crash_reports_pending_start(client, true);
   }
   if (mode == "fatal") talvor::fatal_error("the test program gave up");  // fatal-error line
   return 3;

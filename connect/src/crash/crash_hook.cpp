@@ -6,6 +6,9 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace talvor {
 
@@ -75,6 +78,14 @@ void fatal_error(std::string_view message, SourceLocation where) {
                static_cast<unsigned>(where.line()), static_cast<unsigned>(where.column()));
   std::fflush(stderr);
   std::abort();
+}
+
+void connect_spawn_detached(std::function<void()> body, SourceLocation where) {
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (const std::system_error&) {
+    fatal_error("failed to spawn thread", where);
+  }
 }
 
 }  // namespace talvor

@@ -5,6 +5,7 @@
 // the fault takes its ordinary course: the runtime's message and abort().
 // Signals inside native code are left to the activity markers.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <version>
 #if defined(__cpp_lib_source_location)
@@ -45,5 +46,9 @@ void crash_hook_install(CrashReportConfig config);
 // the standard error stream, and the process aborts.
 [[noreturn]] void fatal_error(std::string_view message,
                               SourceLocation where = SourceLocation::current());
+
+// Starts `body` on an unnamed detached thread. A thread that cannot be
+// created is fatal: "failed to spawn thread", reported at the caller's line.
+void connect_spawn_detached(std::function<void()> body, SourceLocation where = SourceLocation::current());
 
 }  // namespace talvor

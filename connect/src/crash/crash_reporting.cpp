@@ -1,7 +1,5 @@
 #include "crash/crash_reporting.h"
 
-#include <thread>
-
 #include "crash/crash_delivery.h"
 #include "crash/crash_hook.h"
 #include "crash/crash_markers.h"
@@ -20,11 +18,7 @@ bool connect_demo_mode() { return connect_env_text("TLVR_DEMO").has_value(); }
 
 bool crash_reports_pending_start(std::shared_ptr<const ConnectClient> client, bool send_crash_reports) {
   if (!send_crash_reports || connect_demo_mode() || !client) return false;
-  try {
-    std::thread([client] { crash_reports_send_pending(*client); }).detach();
-  } catch (...) {
-    return false;
-  }
+  connect_spawn_detached([client] { crash_reports_send_pending(*client); });
   return true;
 }
 

@@ -25,7 +25,7 @@ bool connect_demo_mode();
 
 // Starts the unnamed thread that sends the reports left in the crash folder,
 // unless `send_crash_reports` is off or TLVR_DEMO is set. True when started;
-// a thread that cannot be started is skipped quietly.
+// a thread that cannot be started ends the program ("failed to spawn thread").
 bool crash_reports_pending_start(std::shared_ptr<const ConnectClient> client, bool send_crash_reports);
 
 }  // namespace talvor

@@ -1,6 +1,5 @@
 #include "updater/update_check.h"
 
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -8,19 +7,6 @@
 #include "crash/crash_hook.h"
 
 namespace talvor {
-
-namespace {
-
-// Thread bodies of subsystem 17 run unnamed and detached.
-void spawn_detached(std::function<void()> body) {
-  try {
-    std::thread(std::move(body)).detach();
-  } catch (const std::system_error&) {
-    fatal_error("failed to spawn thread");
-  }
-}
-
-}  // namespace
 
 UpdateQuery update_query_for_build(std::string_view current, std::string_view build_text) {
   UpdateQuery q;
@@ -49,7 +35,7 @@ UpdateCheckResult update_check_request(const ConnectClient& client, const Update
 
 void update_check_spawn(std::shared_ptr<const ConnectClient> client, UpdateQuery query,
                         std::function<void(UpdateCheckResult)> done) {
-  spawn_detached([client = std::move(client), query = std::move(query), done = std::move(done)] {
+  connect_spawn_detached([client = std::move(client), query = std::move(query), done = std::move(done)] {
     UpdateCheckResult result = update_check_request(*client, query);
     if (done) done(std::move(result));
   });
@@ -69,7 +55,7 @@ void update_scheduler_run(const UpdateSchedulerOptions& options,
 }
 
 void update_scheduler_spawn(UpdateSchedulerOptions options, std::function<void()> start_check) {
-  spawn_detached([options = std::move(options), start_check = std::move(start_check)] {
+  connect_spawn_detached([options = std::move(options), start_check = std::move(start_check)] {
     update_scheduler_run(options, start_check);
   });
 }
