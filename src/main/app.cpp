@@ -10,11 +10,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "camera_panel/camera_panel.h"
 #include "client/connect_client.h"
+#include "crash/crash_delivery.h"
 #include "crash/crash_hook.h"
+#include "crash/crash_markers.h"
 #include "crash/crash_reporting.h"
 #include "main/app_version.h"
 #include "main/camera_callbacks.h"
@@ -313,8 +316,14 @@ void app_shutdown(AppShell& shell) {
 }
 
 int app_main(AppPlatform platform) {
-  // Before anything else: reports of an earlier run's markers, then the hook.
-  crash_reporting_start(config_dir() / "crashes", load_settings().send_crash_reports);
+  // Before anything else: an earlier run's markers become reports, then the
+  // hook, which uploads each new report only when the settings allow it.
+  const std::filesystem::path crash_dir = config_dir() / "crashes";
+  crash_markers_set_folder(crash_dir);
+  crash_markers_collect();
+  CrashReportConfig crash_config = crash_reporter_new(kCrashApp, kCrashVersion, crash_dir);
+  if (load_settings().send_crash_reports) crash_config.uploader = crash_report_upload_now;
+  crash_hook_install(std::move(crash_config));
   // Early, so a signal during the set-up already asks to quit.
   (void)exit_signals_install({SIGINT, SIGTERM});
   auto shell = app_setup(std::move(platform));

@@ -1,8 +1,9 @@
 // A program that faults on purpose, for the crash hook's tests:
 //   talvor-crash-program MODE CRASH_DIR [send|quiet] [WAIT_MS]
 // MODE: throw-main, throw-thread, throw-int, fatal, or start (the shell's
-// start-up call with its defaults, then a throw on the main thread), or
-// pending-no-thread (the pending-report sender when no thread can be created).
+// start-up steps with their defaults, markers collected first, then a throw
+// on the main thread), or pending-no-thread (the pending-report sender when
+// no thread can be created).
 // It is linked with -rdynamic so the report's stack names its functions.
 #include <pthread.h>
 
@@ -32,15 +33,12 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const std::string dir = argv[2];
   const bool send = argc > 3 && std::string(argv[3]) == "send";
-  if (mode == "start") {
-    talvor::crash_reporting_start(dir, send);
-  } else {
-    talvor::crash_markers_set_folder(dir);
-    auto config = talvor::crash_reporter_new(talvor::kCrashApp, talvor::kCrashVersion, dir);
-    if (argc > 4) config.wait = std::chrono::milliseconds(std::stol(argv[4]));
-    if (send) config.uploader = talvor::crash_report_upload_now;
-    talvor::crash_hook_install(config);
-  }
+  talvor::crash_markers_set_folder(dir);
+  if (mode == "start") talvor::crash_markers_collect();
+  auto config = talvor::crash_reporter_new(talvor::kCrashApp, talvor::kCrashVersion, dir);
+  if (argc > 4) config.wait = std::chrono::milliseconds(std::stol(argv[4]));
+  if (send) config.uploader = talvor::crash_report_upload_now;
+  talvor::crash_hook_install(config);
   if (mode == "throw-main" || mode == "start") talvor_crash_program_throw();
   if (mode == "throw-int") talvor_crash_program_throw_int();
   if (mode == "throw-thread") {

@@ -1,11 +1,10 @@
 #pragma once
-// Crash reporting as the application shell starts it. Two calls, in order:
-//
-//   app_main, on a normal start, before anything else:
-//     crash_reporting_start(config_dir() / "crashes", load_settings().send_crash_reports);
-//   app_setup, once the shared client exists:
+// Crash reporting as the application shell starts it. In app_main, before
+// anything else: crash_markers_set_folder and crash_markers_collect turn an
+// earlier run's markers into reports, then crash_reporter_new with kCrashApp
+// and kCrashVersion, the uploader when the loaded settings send crash reports,
+// and crash_hook_install. In app_setup, once the shared client exists:
 //     crash_reports_pending_start(client, load_settings().send_crash_reports);
-#include <filesystem>
 #include <memory>
 
 #include "client/connect_client.h"
@@ -14,11 +13,6 @@ namespace talvor {
 
 inline constexpr const char* kCrashApp = "talvor-desktop";
 inline constexpr const char* kCrashVersion = "1.0.0";
-
-// Sets the crash folder, turns markers left by a dead run into reports, and
-// installs the fault hook; its uploader sends each new report at once when
-// `send_crash_reports` is on.
-void crash_reporting_start(const std::filesystem::path& crash_dir, bool send_crash_reports);
 
 // True while TLVR_DEMO is set as valid text (an empty value included).
 bool connect_demo_mode();
