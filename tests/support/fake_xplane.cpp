@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -231,6 +232,25 @@ void FakeXPlane::Impl::delay_reply() {
   if (delay.count() > 0) stop_cv.wait_for(lock, delay, [&] { return stopping.load(); });
 }
 
+std::optional<FakeHeadView> fake_parse_head(std::string_view text) {
+  std::vector<double> values;
+  for (;;) {
+    const size_t comma = text.find(',');
+    const std::string_view field = text.substr(0, comma);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
+    if (field.empty() || ec != std::errc() || end != field.data() + field.size() || !std::isfinite(v) ||
+        std::fabs(v) > double(FLT_MAX))
+      return std::nullopt;
+    values.push_back(v);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  if (values.size() != 3 && values.size() != 6) return std::nullopt;
+  values.resize(6, 0.0);
+  return FakeHeadView{values[0], values[1], values[2], values[3], values[4], values[5]};
+}
+
 FakeXPlane::FakeXPlane(FakeXPlaneOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->opt = std::move(options);
   impl_->capabilities = R"({"api":{"versions":["v1","v2"]},"x-plane":{"version":"12.1.4"}})";
@@ -240,8 +260,12 @@ FakeXPlane::FakeXPlane(FakeXPlaneOptions options) : impl_(std::make_unique<Impl>
   add_dataref("sim/graphics/view/view_is_external", 0, FakeValueType::Int, false);
   add_dataref("sim/aircraft/view/acf_ui_name", fake_base64_encode(std::string("Cessna 172SP") + std::string(238, '\0')),
               FakeValueType::Data, false);  // byte[250]
-  for (const char* n : {"psi", "the", "phi", "x", "y", "z"})
-    add_dataref(std::string("sim/graphics/view/pilots_head_") + n, 0.0, FakeValueType::Float, true);
+  const FakeHeadView& h = impl_->opt.head;
+  const std::pair<const char*, double> head[] = {{"psi", h.heading}, {"the", h.pitch}, {"phi", h.roll},
+                                                 {"x", h.x},         {"y", h.y},       {"z", h.z}};
+  for (const auto& [n, v] : head)
+    add_dataref(std::string("sim/graphics/view/pilots_head_") + n, stored_number(FakeValueType::Float, v),
+                FakeValueType::Float, true);
   add_dataref("sim/joystick/joystick_button_values", json(std::vector<int>(3200, 0)), FakeValueType::IntArray, true);
   add_command("sim/operation/pause_toggle");
   if (impl_->opt.udp) impl_->udp = fake_udp_start(*impl_, impl_->start_error);

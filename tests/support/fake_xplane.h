@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,22 @@
 #include "wait_until.h"
 
 namespace talvor::test {
+
+// The pilot's head view (the six sim/graphics/view/pilots_head_* datarefs)
+// in X-Plane's units: metres from the aircraft's reference point (x right,
+// y up, z aft) and degrees.
+struct FakeHeadView {
+  double x = 0, y = 0, z = 0;
+  double heading = 0, pitch = 0, roll = 0;
+};
+
+// A small aircraft's eye point, left seat: X-Plane never reports an all-zero
+// cockpit view, and a client rightly takes one for no view at all.
+inline constexpr FakeHeadView kFakeDefaultHead{-0.25, 0.55, -0.8, 0, 0, 0};
+
+// "X,Y,Z" or "X,Y,Z,HEADING,PITCH,ROLL": finite numbers that fit a float,
+// nothing else (no blanks, no empty fields); none when malformed.
+std::optional<FakeHeadView> fake_parse_head(std::string_view text);
 
 struct FakeXPlaneOptions {
   // Address the web API listens on ("127.0.0.1" or "::1"); port 0 = ephemeral.
@@ -35,6 +52,8 @@ struct FakeXPlaneOptions {
   // With udp_host "0.0.0.0": ignore datagrams whose sender is not an address
   // of this machine, so the UDP interface answers only local clients.
   bool local_senders_only = false;
+  // The view the pilot's head datarefs start from.
+  FakeHeadView head = kFakeDefaultHead;
 };
 
 // A dataref's value type as the web API names it ("value_type").

@@ -52,6 +52,12 @@ struct IgnoreXErrors {
   XErrorHandler previous;
 };
 
+int g_probe_error = 0;
+int record_x_error(Display*, XErrorEvent* event) {
+  g_probe_error = event->error_code;
+  return 0;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> x11_find_window(const std::string& display, const std::string& title,
@@ -80,6 +86,24 @@ bool x11_send_delete_window(const std::string& display, std::uint64_t window) {
   const Status sent = XSendEvent(d.get(), window, False, NoEventMask, &event);
   XSync(d.get(), False);
   return sent != 0;
+}
+
+static_assert(kX11Control == ControlMask && kX11Alt == Mod1Mask);
+
+bool x11_key_grabbed_elsewhere(const std::string& display, const std::string& keysym, unsigned modifiers) {
+  DisplayPtr d(XOpenDisplay(display.c_str()));
+  if (!d) return false;
+  const KeySym sym = XStringToKeysym(keysym.c_str());
+  const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d.get(), sym);
+  if (code == 0) return false;
+  const Window root = DefaultRootWindow(d.get());
+  g_probe_error = 0;
+  const XErrorHandler previous = XSetErrorHandler(record_x_error);
+  XGrabKey(d.get(), code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+  XUngrabKey(d.get(), code, modifiers, root);
+  XSync(d.get(), False);
+  XSetErrorHandler(previous);
+  return g_probe_error == BadAccess;
 }
 
 }  // namespace talvor::test

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "udp/udp_link.h"
@@ -267,6 +270,82 @@ TEST(FakeXPlane, UdpDrefToAReadOnlyDatarefIsIgnored) {
   }
   EXPECT_EQ(fake.value(kButtons)[7], 1);
   EXPECT_EQ(fake.value(kButtons)[6], 0);
+}
+
+// The six pilot's head values read over the web API and over UDP, in the
+// order heading, pitch, roll, x, y, z.
+void expect_head_view(const FakeXPlane& fake, const test::FakeHeadView& view) {
+  const float expected[] = {float(view.heading), float(view.pitch), float(view.roll),
+                            float(view.x),       float(view.y),     float(view.z)};
+  std::vector<std::string> names;
+  for (const char* n : {"psi", "the", "phi", "x", "y", "z"}) names.push_back(std::string("sim/graphics/view/pilots_head_") + n);
+  HttpClient client(1500ms);
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto r = client.get(value_url(fake, names[i]));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(json::parse(r->body)["data"], json(double(expected[i]))) << names[i];
+  }
+  auto link = udp_link_open("127.0.0.1", fake.udp_port());
+  ASSERT_TRUE(link.ok());
+  auto values = udp_read_datarefs(**link, names, 2s, 20);
+  ASSERT_EQ(values.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(values[i].found) << names[i];
+    EXPECT_EQ(values[i].value, expected[i]) << names[i];
+  }
+}
+
+TEST(FakeXPlane, StartsFromACockpitViewTheWebApiAndUdpBothReport) {
+  const test::FakeHeadView def = test::kFakeDefaultHead;
+  // A client takes six values all below 0.001 for no view at all.
+  EXPECT_TRUE(std::abs(def.x) >= 0.001 && std::abs(def.y) >= 0.001 && std::abs(def.z) >= 0.001);
+  EXPECT_EQ(def.heading, 0);
+  EXPECT_EQ(def.pitch, 0);
+  EXPECT_EQ(def.roll, 0);
+  {
+    FakeXPlane fake;
+    SCOPED_TRACE("default view");
+    expect_head_view(fake, def);
+  }
+  test::FakeXPlaneOptions options;
+  options.head = {0.1, -0.2, 0.3, 90, -10, 5};
+  FakeXPlane fake(options);
+  SCOPED_TRACE("given view");
+  expect_head_view(fake, options.head);
+}
+
+TEST(FakeXPlane, HeadOptionTakesThreeOrSixFiniteNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<std::array<double, 6>> view;  // x, y, z, heading, pitch, roll
+  } cases[] = {
+      {"-0.25,0.55,-0.8", std::array<double, 6>{-0.25, 0.55, -0.8, 0, 0, 0}},
+      {"1,2,3,45,-5.5,1e1", std::array<double, 6>{1, 2, 3, 45, -5.5, 10}},
+      {"0,0,0", std::array<double, 6>{0, 0, 0, 0, 0, 0}},
+      {"", std::nullopt},
+      {"1,2", std::nullopt},
+      {"1,2,3,4", std::nullopt},
+      {"1,2,3,4,5,6,7", std::nullopt},
+      {"1,,3", std::nullopt},
+      {"1,2,3,", std::nullopt},
+      {",1,2,3", std::nullopt},
+      {"1, 2,3", std::nullopt},
+      {"+1,2,3", std::nullopt},
+      {"1;2;3", std::nullopt},
+      {"a,b,c", std::nullopt},
+      {"1m,2,3", std::nullopt},
+      {"nan,0,0", std::nullopt},
+      {"0,inf,0", std::nullopt},
+      {"0,0,1e39", std::nullopt},
+      {"0,0,1e400", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = test::fake_parse_head(c.text);
+    ASSERT_EQ(got.has_value(), c.view.has_value()) << c.text;
+    if (!got) continue;
+    const std::array<double, 6> v{got->x, got->y, got->z, got->heading, got->pitch, got->roll};
+    EXPECT_EQ(v, *c.view) << c.text;
+  }
 }
 
 TEST(WsClient, CountsRefusalsAndReportsTheFirstOnce) {
