@@ -2,7 +2,8 @@ import QtQuick
 import Talvor
 
 // The buttons under a camera that gives no picture: "Refresh camera" and, on
-// Windows, "Camera privacy settings", touching, centred as a pair.
+// Windows, "Camera privacy settings", touching, centred as a pair. Linux has
+// no such settings page: the refresh button is centred alone.
 Item {
     id: root
 
@@ -34,7 +35,7 @@ Item {
     Loader {
         id: privacy
         objectName: "HomeCameraPrivacyButton"
-        active: AppState.platform_windows
+        active: AppState.platform_windows && !AppState.platform_linux
         x: refresh.x + refresh.width
         sourceComponent: ActionButton {
             width: root._sizes.length > 1 ? root._sizes[1] : implicitWidth

@@ -88,7 +88,8 @@ Item {
                     Loader {
                         id: privacyButtonLoader
                         objectName: "CameraPagePrivacyButtonLoader"
-                        active: AppState.platform_windows
+                        // Linux has no camera privacy page to open.
+                        active: AppState.platform_windows && !AppState.platform_linux
                         visible: active
                         Layout.fillWidth: true
                         Layout.minimumWidth: 40

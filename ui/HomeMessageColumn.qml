@@ -89,7 +89,9 @@ Item {
         active: root._cameraTrouble
         sourceComponent: HomeMessageText {
             view_width: root.width
-            text: AppState.platform_windows
+            text: AppState.platform_linux
+                  ? "The camera is on, but no picture is coming from it. Close other apps that may be using it and make sure your user may open the /dev/video devices (usually as a member of the video group)."
+                  : AppState.platform_windows
                   ? "The camera is on, but no picture is coming from it. Close other apps that may be using it (Discord, Teams, OBS) and make sure Windows allows camera access."
                   : "The camera is on, but no picture is coming from it. Close other apps that may be using it and check the camera permission in System Settings."
         }

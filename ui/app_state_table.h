@@ -63,6 +63,7 @@
   /* shown status, written by the shell */                           \
   X(QString, app_version_text, QString())                            \
   X(bool, platform_windows, false)                                   \
+  X(bool, platform_linux, false)                                     \
   X(bool, sim_connected, false)                                      \
   X(QString, link_status_text, QString())                            \
   X(QString, sim_info_text, QStringLiteral("12.1.4"))                \

@@ -38,6 +38,7 @@
 #include "mapping/sim_link_access.h"
 #include "native/camera_v4l2.h"
 #include "native/exe_folder.h"
+#include "native/platform_info.h"
 #include "output/trackir_provider.h"
 #include "settings/config.h"
 #include "tracking/process_env.h"
@@ -191,8 +192,10 @@ Result<std::unique_ptr<AppShell>> app_setup(AppPlatform platform) {
   install_shortcut_handlers(state, ctx);
   install_controller_handlers(state, ctx);
 
-  // 15.
+  // 15. The Linux build keeps the Windows look (menu bar, TrackIR provider);
+  // platform_linux turns off what has no counterpart here.
   state.set_platform_windows(true);
+  state.set_platform_linux(platform_info().os == "linux");
   state.set_initialised(true);
 
   // 16. The first camera listing, in both modes.

@@ -2,6 +2,7 @@
 // Opening a path or an address with the desktop's default handler: a web
 // address in the browser, a downloaded file with its program. Generic: which
 // texts may be opened is the caller's rule, not the opener's.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,8 @@ class ShellOpener {
   // Hands `target` to the default handler and returns without waiting for it.
   virtual Result<void> open(const std::string& target) = 0;
   // Starts a local file that the caller has verified (a downloaded installer)
-  // with the program the desktop associates with it.
+  // with the program the desktop associates with it; succeeds only once the
+  // desktop says it started it.
   virtual Result<void> launch(const std::string& file) { return open(file); }
 };
 
@@ -26,13 +28,19 @@ class ShellOpener {
 // of the opener's own.
 using ShellOpenerLog = std::function<void(const std::string&)>;
 
+inline constexpr std::chrono::milliseconds kXdgLaunchLimit{5000};
+
 // xdg-open, looked up on PATH and started with the target as its one argument,
-// never through a shell; its exit is collected by a thread of its own and a
-// failure is logged. Addresses of the Windows settings pages ("ms-settings:")
-// have no counterpart here: they are logged and count as opened. Empty targets,
-// targets holding a NUL and targets beginning with "-" (xdg-open would read
-// them as options) are refused. `log` nullptr: standard error.
-std::shared_ptr<ShellOpener> shell_opener_xdg(ShellOpenerLog log = nullptr);
+// never through a shell. `open` returns once it is started; its exit is
+// collected by a thread of its own and a failure is logged. `launch` waits up
+// to `launch_limit` for it and succeeds only when it exits with status 0; an
+// xdg-open still running then is left to run and counts as a failure.
+// Addresses of the Windows settings pages ("ms-settings:") have no
+// counterpart here: `open` logs them and counts them as opened. Empty
+// targets, targets holding a NUL and targets beginning with "-" (xdg-open
+// would read them as options) are refused. `log` nullptr: standard error.
+std::shared_ptr<ShellOpener> shell_opener_xdg(ShellOpenerLog log = nullptr,
+                                              std::chrono::milliseconds launch_limit = kXdgLaunchLimit);
 
 // Test double: records every target it is asked to open.
 class RecordingShellOpener final : public ShellOpener {

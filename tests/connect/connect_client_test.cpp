@@ -136,7 +136,7 @@ TEST_F(ConnectClientTest, FeedbackIsOnePostOfCompactJsonToTheAppsAddress) {
   EXPECT_EQ(log[0].header("Content-Type"), "application/json");
   EXPECT_EQ(log[0].body,
             R"({"build_number":null,"category":"bug","diagnostics":"line 1\nline 2\u0001",)"
-            R"("message":"Crash report: x \"q\"","platform":"windows","version":"1.0.0"})");
+            R"("message":"Crash report: x \"q\"","platform":"linux","version":"1.0.0"})");
   // The library sets no header of its own beyond what a JSON POST needs.
   const std::set<std::string> allowed = {"host", "accept", "accept-encoding", "content-type", "content-length"};
   for (const auto& [name, value] : log[0].headers) {
@@ -145,7 +145,7 @@ TEST_F(ConnectClientTest, FeedbackIsOnePostOfCompactJsonToTheAppsAddress) {
     EXPECT_TRUE(allowed.count(lower)) << name << ": " << value;
   }
   EXPECT_EQ(feedback_body_json("idea", "m", "2.0", 118u, std::nullopt),
-            R"({"build_number":118,"category":"idea","diagnostics":null,"message":"m","platform":"windows","version":"2.0"})");
+            R"({"build_number":118,"category":"idea","diagnostics":null,"message":"m","platform":"linux","version":"2.0"})");
 }
 
 TEST_F(ConnectClientTest, TrailingSlashesOfTheBaseAddressAreAllRemoved) {
@@ -161,10 +161,10 @@ TEST_F(ConnectClientTest, TrailingSlashesOfTheBaseAddressAreAllRemoved) {
 
 TEST_F(ConnectClientTest, QueryParametersAreFormEncodedInOrder) {
   ConnectRequest q;
-  q.path = "/updates/windows";
+  q.path = "/updates/linux";
   q.query = {{"current", "1.0.0"}, {"arch", "x86_64"}, {"note", "a b&c=d/é"}};
   EXPECT_EQ(client().address(q), fake_.base_url() +
-                                     "/api/v1/apps/talvor-desktop/updates/windows?current=1.0.0&arch=x86_64"
+                                     "/api/v1/apps/talvor-desktop/updates/linux?current=1.0.0&arch=x86_64"
                                      "&note=a+b%26c%3Dd%2F%C3%A9");
   const auto r = client().send(q);
   ASSERT_TRUE(r.ok()) << r.error().message();

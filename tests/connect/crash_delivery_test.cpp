@@ -24,9 +24,9 @@ constexpr const char* kFeedback = "/api/v1/apps/talvor-desktop/feedback";
 
 TEST(CrashFaultMessage, IsTheRestOfTheFirstPanicLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"app: a\nversion: 1\nbuild: -\nos: windows x86_64\ntime: 1\nthread: main\npanic: index 3 of 2\nat: a:1:2\n",
+      {"app: a\nversion: 1\nbuild: -\nos: linux x86_64\ntime: 1\nthread: main\npanic: index 3 of 2\nat: a:1:2\n",
        "index 3 of 2"},
-      {"app: talvor-desktop\nversion: 1.0.0\nos: windows x86_64\ntime: 5\n"
+      {"app: talvor-desktop\nversion: 1.0.0\nos: linux x86_64\ntime: 5\n"
        "panic: the app was killed while: listing cameras\nat: native\n",
        "the app was killed while: listing cameras"},
       {"no such line\nat all\n", "panic"},
@@ -76,7 +76,7 @@ class CrashDeliveryTest : public ::testing::Test {
 
 TEST_F(CrashDeliveryTest, AnAcceptedReportIsSentAsABugAndDeleted) {
   const std::string text =
-      "app: talvor-desktop\nversion: 1.0.0\nbuild: -\nos: windows x86_64\ntime: 9\nthread: main\n"
+      "app: talvor-desktop\nversion: 1.0.0\nbuild: -\nos: linux x86_64\ntime: 9\nthread: main\n"
       "panic: boom \"quoted\"\nat: unknown:0:0\n\nbacktrace:\n   0: f\n";
   const auto path = plant("crash-9.log", text);
   EXPECT_TRUE(crash_report_send_file(client(), path));
@@ -87,7 +87,7 @@ TEST_F(CrashDeliveryTest, AnAcceptedReportIsSentAsABugAndDeleted) {
                                               {"category", "bug"},
                                               {"diagnostics", text},
                                               {"message", "Crash report: boom \"quoted\""},
-                                              {"platform", "windows"},
+                                              {"platform", "linux"},
                                               {"version", "1.0.0"}})
                                  .dump());
 }

@@ -16,6 +16,7 @@
 
 #include "crash/crash_files.h"
 #include "fake_service.h"
+#include "kernel_machine.h"
 
 extern char** environ;
 
@@ -122,7 +123,8 @@ TEST_F(CrashHookTest, AThrowOnTheMainThreadIsReportedDeliveredAndDeleted) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0]["message"], "Crash report: boom from the test program");
   const std::string text = items[0]["diagnostics"];
-  EXPECT_EQ(text.rfind("app: talvor-desktop\nversion: 1.0.0\nbuild: -\nos: windows x86_64\ntime: ", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("app: talvor-desktop\nversion: 1.0.0\nbuild: -\n" + test::linux_os_line() + "time: ", 0), 0u)
+      << text;
   EXPECT_NE(text.find("\nthread: main\npanic: boom from the test program\nat: unknown:0:0\n\nbacktrace:\n"),
             std::string::npos)
       << text;

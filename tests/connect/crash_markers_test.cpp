@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel_machine.h"
+
 namespace fs = std::filesystem;
 
 namespace talvor {
@@ -142,7 +144,7 @@ class CrashMarkersCollectTest : public CrashMarkersTest {
     return out;
   }
   static std::string report(const std::string& step, const std::string& seconds = "1700000000") {
-    return "app: talvor-desktop\nversion: 1.0.0\nos: windows x86_64\ntime: " + seconds +
+    return "app: talvor-desktop\nversion: 1.0.0\n" + test::linux_os_line() + "time: " + seconds +
            "\npanic: the app was killed while: " + step +
            "\nat: native crash without a panic report of the app's own, found at the next launch\n";
   }

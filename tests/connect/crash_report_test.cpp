@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "kernel_machine.h"
+
 namespace fs = std::filesystem;
 
 namespace talvor {
@@ -82,6 +84,7 @@ TEST_F(CrashReportTest, ReportTextFollowsTheTemplate) {
     std::string expected;
   };
   const std::string head = "app: talvor-desktop\nversion: 1.0.0\n";
+  const std::string os = test::linux_os_line();
   const std::vector<Case> cases = {
       {"text fault",
        std::nullopt,
@@ -89,7 +92,7 @@ TEST_F(CrashReportTest, ReportTextFollowsTheTemplate) {
        "main",
        "   0: f\n   1: g\n",
        1700000000,
-       head + "build: -\nos: windows x86_64\ntime: 1700000000\nthread: main\npanic: index out of range\n"
+       head + "build: -\n" + os + "time: 1700000000\nthread: main\npanic: index out of range\n"
               "at: src/a.cpp:12:7\n\nbacktrace:\n   0: f\n   1: g\n"},
       {"no text, build, unnamed, clock before 1970",
        118u,
@@ -97,7 +100,7 @@ TEST_F(CrashReportTest, ReportTextFollowsTheTemplate) {
        "unnamed",
        "   0: f",
        -5,
-       head + "build: 118\nos: windows x86_64\ntime: 0\nthread: unnamed\npanic: non-string panic payload\n"
+       head + "build: 118\n" + os + "time: 0\nthread: unnamed\npanic: non-string panic payload\n"
               "at: unknown:0:0\n\nbacktrace:\n   0: f\n"},
       {"bytes that are not UTF-8",
        std::nullopt,
@@ -105,7 +108,7 @@ TEST_F(CrashReportTest, ReportTextFollowsTheTemplate) {
        "main",
        "",
        1,
-       head + "build: -\nos: windows x86_64\ntime: 1\nthread: main\npanic: bad \xEF\xBF\xBD byte\n"
+       head + "build: -\n" + os + "time: 1\nthread: main\npanic: bad \xEF\xBF\xBD byte\n"
               "at: f\xEF\xBF\xBD.cpp:1:2\n\nbacktrace:\n"},
   };
   for (const auto& tc : cases) {
@@ -147,8 +150,8 @@ TEST_F(CrashReportTest, AFaultWritesOneReportInANewFolder) {
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(*path, dir_ / "crash-1700000000.log");
   const std::string text = read(*path);
-  EXPECT_EQ(text.rfind("app: talvor-desktop\nversion: 1.0.0\nbuild: -\nos: windows x86_64\ntime: 1700000000\n"
-                       "thread: main\npanic: boom\nat: src/x.cpp:3:9\n\nbacktrace:\n",
+  EXPECT_EQ(text.rfind("app: talvor-desktop\nversion: 1.0.0\nbuild: -\n" + test::linux_os_line() +
+                           "time: 1700000000\nthread: main\npanic: boom\nat: src/x.cpp:3:9\n\nbacktrace:\n",
                        0),
             0u)
       << text;

@@ -8,6 +8,7 @@
 
 #include "client/http_lines.h"
 #include "fake_service.h"
+#include "kernel_machine.h"
 #include "updater/update_result.h"
 
 namespace talvor {
@@ -17,7 +18,9 @@ using namespace std::chrono_literals;
 using test::FakeService;
 using test::FakeServiceReply;
 
-constexpr const char* kUpdates = "/api/v1/apps/talvor-desktop/updates/windows";
+constexpr const char* kUpdates = "/api/v1/apps/talvor-desktop/updates/linux";
+// The machine as the kernel names it.
+const std::string kArch = "&arch=" + test::kernel_machine();
 
 constexpr const char* kUpdateMembers =
     R"("version":"1.2.0","build_number":130,"channel":"stable","required":false,"published_at":1,)"
@@ -51,12 +54,12 @@ TEST_F(UpdateCheckTest, RequestIsOneGetWithTheQueryInOrder) {
   stable.stable_channel = true;
   const std::vector<Case> cases = {
       {update_query_for_build("1.0.0", "118"),
-       std::string(kUpdates) + "?current=1.0.0&arch=x86_64&build=118"},
+       std::string(kUpdates) + "?current=1.0.0" + kArch + "&build=118"},
       {update_query_for_build("1.0.0", "+007"),
-       std::string(kUpdates) + "?current=1.0.0&arch=x86_64&build=7"},
+       std::string(kUpdates) + "?current=1.0.0" + kArch + "&build=7"},
       {update_query_for_build("1.0.0", "11 8"),
-       std::string(kUpdates) + "?current=1.0.0&arch=x86_64"},
-      {stable, std::string(kUpdates) + "?current=1.0.0&arch=x86_64&build=118&channel=stable"},
+       std::string(kUpdates) + "?current=1.0.0" + kArch},
+      {stable, std::string(kUpdates) + "?current=1.0.0" + kArch + "&build=118&channel=stable"},
   };
   for (const Case& c : cases) {
     const std::size_t before = fake_.request_count();

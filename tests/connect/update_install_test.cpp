@@ -101,14 +101,14 @@ class UpdateInstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(fake_.start_error(), "");
-    fake_.add_download("/dl/talvor.exe", bytes_);
+    fake_.add_download("/dl/talvor_1.2.0_amd64.deb", bytes_);
   }
 
   Update file_update() const {
     Update u;
     u.version = "1.2.0";
     u.kind = "file";
-    u.download_url = fake_.base_url() + "/dl/talvor.exe";
+    u.download_url = fake_.base_url() + "/dl/talvor_1.2.0_amd64.deb";
     u.size = bytes_.size();
     u.sha256 = sha256_hex(bytes_);
     return u;
@@ -118,7 +118,7 @@ class UpdateInstallTest : public ::testing::Test {
         u, kUpdateAppName, [this](float f) { progress_.push_back(f); }, desktop_.opener(), options);
   }
   fs::path folder() const { return tmp_.path() / "talvor-update"; }
-  fs::path final_file() const { return folder() / "Talvor-1.2.0.exe"; }
+  fs::path final_file() const { return folder() / "Talvor-1.2.0.deb"; }
   // Nothing but the (empty or missing) download folder in the temporary folder.
   void expect_nothing_left() const {
     for (const std::string& name : names_in(tmp_.path())) EXPECT_EQ(name, "talvor-update");
@@ -139,7 +139,7 @@ TEST_F(UpdateInstallTest, DownloadIsVerifiedRenamedAndStarted) {
   EXPECT_EQ(desktop_.launched, std::vector<fs::path>{final_file()});
   EXPECT_TRUE(desktop_.opened.empty());
   EXPECT_EQ(test::read_text(final_file()), bytes_);
-  EXPECT_EQ(names_in(folder()), std::vector<std::string>{"Talvor-1.2.0.exe"});
+  EXPECT_EQ(names_in(folder()), std::vector<std::string>{"Talvor-1.2.0.deb"});
   struct stat st {};
   ASSERT_EQ(::stat(folder().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -149,7 +149,7 @@ TEST_F(UpdateInstallTest, DownloadIsVerifiedRenamedAndStarted) {
   EXPECT_EQ(progress_.back(), 1.0f);
   const auto requests = fake_.requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].target, "/dl/talvor.exe");
+  EXPECT_EQ(requests[0].target, "/dl/talvor_1.2.0_amd64.deb");
   EXPECT_EQ(requests[0].header("Content-Type"), "");
 
   // A second installation of the same version replaces the file.
@@ -158,8 +158,9 @@ TEST_F(UpdateInstallTest, DownloadIsVerifiedRenamedAndStarted) {
 }
 
 TEST_F(UpdateInstallTest, AcceptedVariants) {
-  fake_.set_reply("/moved", redirect(302, "/dl/talvor.exe"));
-  fake_.set_reply("/chunked", served(bytes_, &FakeServiceReply::chunked));
+  // The file's extension comes from the update's own address.
+  fake_.set_reply("/moved.deb", redirect(302, "/dl/talvor_1.2.0_amd64.deb"));
+  fake_.set_reply("/chunked.deb", served(bytes_, &FakeServiceReply::chunked));
 
   struct Case {
     const char* name;
@@ -168,16 +169,16 @@ TEST_F(UpdateInstallTest, AcceptedVariants) {
   };
   const std::vector<Case> cases = {
       {"checksum in upper case", [](Update& u) { u.sha256 = upper(*u.sha256); }, true},
-      {"redirected", [this](Update& u) { u.download_url = fake_.base_url() + "/moved"; }, true},
+      {"redirected", [this](Update& u) { u.download_url = fake_.base_url() + "/moved.deb"; }, true},
       {"size from the length header", [](Update& u) { u.size.reset(); }, true},
       {"no size and no length: no progress",
        [this](Update& u) {
          u.size.reset();
-         u.download_url = fake_.base_url() + "/chunked";
+         u.download_url = fake_.base_url() + "/chunked.deb";
        },
        false},
       {"chunked with its size",
-       [this](Update& u) { u.download_url = fake_.base_url() + "/chunked"; }, true},
+       [this](Update& u) { u.download_url = fake_.base_url() + "/chunked.deb"; }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,11 +324,44 @@ TEST_F(UpdateInstallTest, BrowserKindsOpenOnlyHttpsAddresses) {
 }
 
 TEST_F(UpdateInstallTest, InstallerThatCannotStart) {
-  desktop_.launch_error = "no program for .exe files";
-  EXPECT_EQ(
-      install(file_update()),
-      UpdateInstallOutcome::failed("Could not start the installer: no program for .exe files"));
+  desktop_.launch_error = "xdg-open failed with exit status 3 (no program to open it was found)";
+  EXPECT_EQ(install(file_update()),
+            UpdateInstallOutcome::failed("Could not start the installer: xdg-open failed with exit "
+                                         "status 3 (no program to open it was found)"));
+  EXPECT_EQ(desktop_.launched, std::vector<fs::path>{final_file()});
   EXPECT_EQ(test::read_text(final_file()), bytes_) << "the verified file stays";
+  EXPECT_EQ(names_in(folder()), std::vector<std::string>{"Talvor-1.2.0.deb"});
+}
+
+TEST_F(UpdateInstallTest, InstallerIsNamedWithTheAddressExtensionWhenItIsSafe) {
+  struct Case {
+    std::string path;  // served and asked for
+    std::string name;  // of the started file
+  };
+  const std::vector<Case> cases = {
+      {"/dl/Talvor-1.2.0-x86_64.AppImage", "Talvor-1.2.0.AppImage"},
+      {"/dl/talvor.exe", "Talvor-1.2.0.exe"},
+      {"/dl/talvor-1.2.0.tar.gz", "Talvor-1.2.0.gz"},
+      {"/dl/get?file=talvor.exe", "Talvor-1.2.0"},
+      {"/dl/talvor%20setup.deb", "Talvor-1.2.0"},
+      {"/dl/talvor.d%65b", "Talvor-1.2.0"},
+      {"/dl/latest", "Talvor-1.2.0"},
+      {"/dl/.deb", "Talvor-1.2.0"},
+      {"/dl/talvor.part", "Talvor-1.2.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    fs::remove_all(folder());
+    desktop_.launched.clear();
+    fake_.add_download(c.path, bytes_);
+    Update u = file_update();
+    u.download_url = fake_.base_url() + c.path;
+    const UpdateInstallOutcome outcome = install(u);
+    EXPECT_EQ(outcome, UpdateInstallOutcome::started()) << outcome.text;
+    EXPECT_EQ(desktop_.launched, std::vector<fs::path>{folder() / c.name});
+    EXPECT_EQ(names_in(folder()), std::vector<std::string>{c.name});
+    EXPECT_EQ(test::read_text(folder() / c.name), bytes_);
+  }
 }
 
 TEST_F(UpdateInstallTest, DownloadFolderMustBeThisUsersOwn) {
@@ -424,14 +458,18 @@ TEST_F(UpdateInstallTest, SecondInstallationWhileOneRunsIsRefused) {
 TEST(UpdateDownloadPath, NamesFromTheApplicationNameAndVersion) {
   Update u;
   u.version = "1.2.0";
-  const UpdateDownloadPath talvor = update_download_path(u, "Talvor", "/t");
+  u.download_url = "https://example.test/dl/latest";
+  const UpdateDownloadPath talvor = update_download_path(u, "Talvor", "/t", "windows");
   EXPECT_EQ(talvor.folder, fs::path("/t/talvor-update"));
   EXPECT_EQ(talvor.file, fs::path("/t/talvor-update/Talvor-1.2.0.exe"));
   EXPECT_EQ(talvor.part, fs::path("/t/talvor-update/Talvor-1.2.0.part"));
-  const UpdateDownloadPath spaced = update_download_path(u, "My App 2", "/t");
+  const UpdateDownloadPath spaced = update_download_path(u, "My App 2", "/t", "windows");
   EXPECT_EQ(spaced.folder, fs::path("/t/myapp2-update"));
   EXPECT_EQ(spaced.file, fs::path("/t/myapp2-update/MyApp2-1.2.0.exe"));
   EXPECT_EQ(spaced.part, fs::path("/t/myapp2-update/MyApp2-1.2.0.part"));
+  const UpdateDownloadPath linux_path = update_download_path(u, "Talvor", "/t", "linux");
+  EXPECT_EQ(linux_path.file, fs::path("/t/talvor-update/Talvor-1.2.0"));
+  EXPECT_EQ(linux_path.part, fs::path("/t/talvor-update/Talvor-1.2.0.part"));
 
   for (const char* good : {"1.2.0", "1.2.0-beta+7", "a_b", "1", "x.y.z"})
     EXPECT_TRUE(update_version_is_file_name(good)) << good;
@@ -439,6 +477,38 @@ TEST(UpdateDownloadPath, NamesFromTheApplicationNameAndVersion) {
     EXPECT_FALSE(update_version_is_file_name(bad)) << bad;
   EXPECT_TRUE(update_version_is_file_name(std::string(64, '9')));
   EXPECT_FALSE(update_version_is_file_name(std::string(65, '9')));
+}
+
+TEST(UpdateFileExtension, FromTheLastPathSegmentOfTheAddressElsewhereThanWindows) {
+  struct Case {
+    std::string os;
+    std::string url;
+    std::string extension;
+  };
+  const std::vector<Case> cases = {
+      {"windows", "https://example.test/dl/talvor.deb", "exe"},
+      {"windows", "https://example.test/latest", "exe"},
+      {"linux", "https://example.test/dl/talvor_1.2.0_amd64.deb", "deb"},
+      {"linux", "https://example.test/dl/Talvor.AppImage", "AppImage"},
+      {"linux", "https://example.test/dl/talvor.rpm?sig=a.exe#b.exe", "rpm"},
+      {"linux", "https://example.test/dl/talvor.rpm#frag.exe", "rpm"},
+      {"linux", "https://example.test/dl/get?file=talvor.exe", ""},
+      {"linux", "https://cdn.example.test", ""},
+      {"linux", "https://cdn.example.test/", ""},
+      {"linux", "https://cdn.example.test/a.deb/", ""},
+      {"linux", "https://cdn.example.test/talvor.", ""},
+      {"linux", "https://cdn.example.test/.deb", ""},
+      {"linux", "https://cdn.example.test/talvor.part", ""},
+      {"linux", "https://cdn.example.test/a%2Fb.deb", ""},
+      {"linux", "https://cdn.example.test/a b.deb", ""},
+      {"linux", "https://cdn.example.test/a:b.deb", ""},
+      {"linux", "https://cdn.example.test/t\xC3\xA9.deb", ""},
+      {"linux", "https://cdn.example.test/t." + std::string(64, 'x'), std::string(64, 'x')},
+      {"linux", "https://cdn.example.test/t." + std::string(65, 'x'), ""},
+      {"linux", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(update_file_extension(c.os, c.url), c.extension) << c.os << " " << c.url;
 }
 
 }  // namespace

@@ -29,10 +29,12 @@ std::string read_all(const std::filesystem::path& path) {
 }
 
 // A stand-in xdg-open first on PATH: each run writes its argument count and
-// arguments, one a line, into a file of its own, then exits with `exit_code`.
+// arguments, one a line, into a file of its own, then runs `last_line`
+// (by default it exits with `exit_code`).
 class StandIn {
  public:
-  explicit StandIn(int exit_code = 0) {
+  explicit StandIn(int exit_code = 0) : StandIn("exit " + std::to_string(exit_code)) {}
+  explicit StandIn(const std::string& last_line) {
     const auto script = bin_.path() / "xdg-open";
     write_text(
         script,
@@ -41,9 +43,8 @@ class StandIn {
             calls_.path().string() +
             "'\n"
             "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out/.$$\"\n"
-            "mv \"$out/.$$\" \"$out/call-$$\"\n"
-            "exit " +
-            std::to_string(exit_code) + "\n");
+            "mv \"$out/.$$\" \"$out/call-$$\"\n" +
+            last_line + "\n");
     chmod(script.c_str(), 0755);
   }
   // What each finished run received, waiting (bounded) until there are `n`.
@@ -105,6 +106,45 @@ TEST(ShellOpenerTest, LaunchedFileReachesXdgOpenAsItsOneArgument) {
   EXPECT_THAT(stand_in.calls(1), ElementsAre("1\n/tmp/talvor-update/Talvor-1.2.0.exe\n"));
 }
 
+TEST(ShellOpenerTest, LaunchSucceedsOnlyWhenXdgOpenExitsWithZero) {
+  struct Case {
+    std::string last_line;
+    std::string error;  // empty: success
+  };
+  const std::vector<Case> cases = {
+      {"exit 0", ""},
+      {"exit 3", "xdg-open failed with exit status 3 (no program to open it was found)"},
+      {"exit 4", "xdg-open failed with exit status 4 (the program that opens it failed)"},
+      {"exit 9", "xdg-open failed with exit status 9"},
+      {"kill -TERM $$", "xdg-open ended by signal 15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_line);
+    StandIn stand_in(c.last_line);
+    // It ends long before this; the wait ends with it.
+    const Result<void> r = shell_opener_xdg(nullptr, 60s)->launch("/tmp/talvor-update/Talvor-1.2.0.deb");
+    EXPECT_EQ(r.ok() ? std::string() : r.error(), c.error);
+    EXPECT_THAT(stand_in.calls(1), ElementsAre("1\n/tmp/talvor-update/Talvor-1.2.0.deb\n"));
+  }
+}
+
+TEST(ShellOpenerTest, LaunchStillRunningAfterTheLimitIsAFailureAndKeepsRunning) {
+  TempDir gate;
+  const auto release = gate.path() / "release";
+  const auto finished = gate.path() / "finished";
+  StandIn stand_in("while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done; touch '" +
+                   finished.string() + "'");
+  const Result<void> r = shell_opener_xdg(nullptr, 300ms)->launch("/tmp/Talvor-1.2.0.deb");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "xdg-open had not finished after 0.3 seconds");
+  EXPECT_FALSE(std::filesystem::exists(finished)) << "it was not stopped, only left to run";
+  write_text(release, "");
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (!std::filesystem::exists(finished) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(std::filesystem::exists(finished));
+}
+
 TEST(ShellOpenerTest, WindowsSettingsPagesAndUnsafeTargetsNeverStartXdgOpen) {
   StandIn stand_in;
   LogInbox log;
@@ -119,6 +159,11 @@ TEST(ShellOpenerTest, WindowsSettingsPagesAndUnsafeTargetsNeverStartXdgOpen) {
   // finished first).
   ASSERT_TRUE(opener->open("/tmp/file name.zip").ok());
   EXPECT_THAT(stand_in.calls(1), ElementsAre("1\n/tmp/file name.zip\n"));
+  // A file to start is held to the same rules.
+  for (const std::string& refused : {std::string(), std::string("-x"), std::string("/tmp/a\0b", 8)}) {
+    EXPECT_FALSE(opener->launch(refused).ok()) << refused;
+  }
+  EXPECT_EQ(stand_in.calls(1).size(), 1u);
 }
 
 TEST(ShellOpenerTest, FailuresOfTheHandlerAreLoggedAndAMissingOneIsAnError) {
@@ -127,13 +172,17 @@ TEST(ShellOpenerTest, FailuresOfTheHandlerAreLoggedAndAMissingOneIsAnError) {
     LogInbox log;
     auto opener = shell_opener_xdg(log.sink());
     ASSERT_TRUE(opener->open("https://example.com").ok());
-    EXPECT_THAT(log.wait_for(1), ElementsAre("[open] xdg-open failed with exit status 3\n"));
+    EXPECT_THAT(log.wait_for(1), ElementsAre("[open] xdg-open failed with exit status 3 (no program to "
+                                             "open it was found)\n"));
   }
   TempDir empty;
   ScopedEnv path("PATH", empty.path().string());
-  const Result<void> r = shell_opener_xdg()->open("https://example.com");
-  ASSERT_FALSE(r.ok());
-  EXPECT_THAT(r.error(), HasSubstr("xdg-open could not be started"));
+  for (bool launch : {false, true}) {
+    const Result<void> r =
+        launch ? shell_opener_xdg()->launch("/tmp/Talvor-1.2.0.deb") : shell_opener_xdg()->open("https://example.com");
+    ASSERT_FALSE(r.ok());
+    EXPECT_THAT(r.error(), HasSubstr("xdg-open could not be started"));
+  }
 }
 
 TEST(ShellOpenerTest, RecordingDoubleRecordsEveryTargetAlsoWhenFailing) {

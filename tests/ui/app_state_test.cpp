@@ -140,7 +140,7 @@ TEST(AppStateMembers, PropertiesHaveTheListedNamesTypesAndValuesAtCreation) {
   }
   // Nothing beyond the list.
   EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), int(names.size()));
-  EXPECT_EQ(listed["properties"].size(), 105u);
+  EXPECT_EQ(listed["properties"].size(), 106u);
   EXPECT_EQ(listed["lists"].size(), 8u);
 }
 

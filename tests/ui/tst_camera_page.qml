@@ -150,22 +150,24 @@ Item {
 
         function test_card_without_cameras_data() {
             return [
-                { tag: "privacy button", windows: true },
-                { tag: "no privacy button", windows: false },
+                { tag: "privacy button", state: { platform_windows: true }, privacy: true },
+                { tag: "no privacy button", state: { platform_windows: false }, privacy: false },
+                // The Linux build keeps platform_windows; it has no privacy page to open.
+                { tag: "linux", state: { platform_windows: true, platform_linux: true }, privacy: false },
             ]
         }
         function test_card_without_cameras(data) {
-            show({ platform_windows: data.windows })
+            show(data.state)
             const card = part("cameraCard")
             const message = part("NoCameraMessage")
             const expected = [part("NoCameraMessageLoader")]
-                .concat(data.windows ? [part("CameraPagePrivacyButtonLoader")] : [], [part("refreshRow")])
+                .concat(data.privacy ? [part("CameraPagePrivacyButtonLoader")] : [], [part("refreshRow")])
             compare(presentCells(findChild(card, "cardRows")), expected)
             compare(at(expected[0], card), [14, 14])
             verifyStacked(expected, 12)
             compare(card.height, expected.reduce((sum, cell) => sum + cell.height, 0)
                                  + 12 * (expected.length - 1) + 28)
-            compare(part("CameraPagePrivacyButton") !== null, data.windows)
+            compare(part("CameraPagePrivacyButton") !== null, data.privacy)
             compare(message.text, noCameraText)
             compare(message.width, 760 - 68)
             compare(String(message.color), "#ffd60a")
@@ -178,7 +180,7 @@ Item {
             shell.set("camera_names", ["Desk Cam"])
             tryCompare(part("NoCameraMessageLoader"), "active", false)
             verify(!part("NoCameraMessageLoader").visible)
-            compare(part("CameraPagePrivacyButton") !== null, data.windows)
+            compare(part("CameraPagePrivacyButton") !== null, data.privacy)
             settle()
             verifyStacked(presentCells(findChild(card, "cardRows")), 12)
             shell.set("camera_names", [])

@@ -304,6 +304,9 @@ Item {
             compare(text.text, "The camera is on, but no picture is coming from it. Close other apps that may be using it and check the camera permission in System Settings.")
             AppState.platform_windows = true
             compare(text.text, "The camera is on, but no picture is coming from it. Close other apps that may be using it (Discord, Teams, OBS) and make sure Windows allows camera access.")
+            // The Linux build keeps platform_windows; its advice is its own.
+            AppState.platform_linux = true
+            compare(text.text, "The camera is on, but no picture is coming from it. Close other apps that may be using it and make sure your user may open the /dev/video devices (usually as a member of the video group).")
             compare(text.x, 40)
             compare(text.width, 1100)
             apply({ readying: true, no_face: true })
@@ -395,6 +398,14 @@ Item {
             shell.clear()
             mouseClick(refresh, refresh.width - 5, 16)
             compare(names(), ["home_refresh_camera"])
+
+            // Linux keeps platform_windows but has no privacy page: refresh alone, centred.
+            AppState.platform_windows = true
+            verify(part("HomeCameraPrivacyButton", panel).item !== null)
+            AppState.platform_linux = true
+            compare(part("HomeCameraPrivacyButton", panel).item, null)
+            compare(refresh.width, refresh.implicitWidth)
+            fuzzyCompare(at(refresh).x, (1180 - refresh.width) / 2, 1e-6)
         }
 
         function test_tracking_warning_data() {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/json_read.h"
+#include "native/platform_info.h"
 
 namespace talvor {
 
@@ -14,7 +15,7 @@ std::string feedback_body_json(std::string_view category, std::string_view messa
   body["category"] = std::string(category);
   body["diagnostics"] = diagnostics ? nlohmann::ordered_json(*diagnostics) : nlohmann::ordered_json(nullptr);
   body["message"] = std::string(message);
-  body["platform"] = "windows";
+  body["platform"] = platform_info().os;
   body["version"] = std::string(version);
   // Text that is not UTF-8 cannot be sent as JSON text: it goes as U+FFFD.
   return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

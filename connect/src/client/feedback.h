@@ -11,7 +11,7 @@
 namespace talvor {
 
 // The compact JSON body of one feedback item, members in alphabetical order,
-// absent optional values as null, "platform" always "windows".
+// absent optional values as null, "platform" the running system's name.
 std::string feedback_body_json(std::string_view category, std::string_view message, std::string_view version,
                                std::optional<std::uint32_t> build_number,
                                const std::optional<std::string>& diagnostics);

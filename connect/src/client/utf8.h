@@ -1,6 +1,6 @@
 #pragma once
-// UTF-8 helpers. connect depends on nothing of ours, so the libraries above
-// it (the settings files among them) share these.
+// UTF-8 helpers. connect depends on nothing of ours but the platform layer,
+// so the libraries above it (the settings files among them) share these.
 #include <cstddef>
 #include <string>
 #include <string_view>

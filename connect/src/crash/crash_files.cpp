@@ -8,6 +8,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "native/platform_info.h"
+
 namespace talvor {
 
 namespace fs = std::filesystem;
@@ -15,6 +17,11 @@ namespace fs = std::filesystem;
 std::int64_t crash_clock_now() {
   const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   return std::max<std::int64_t>(0, s.count());
+}
+
+std::string crash_os_line() {
+  const PlatformInfo& platform = platform_info();
+  return "os: " + platform.os + " " + platform.arch + "\n";
 }
 
 std::vector<fs::path> crash_logs_list_sorted(const fs::path& dir) {

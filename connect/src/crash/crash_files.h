@@ -17,6 +17,10 @@ using CrashClock = std::function<std::int64_t()>;
 // The system clock in whole seconds, 0 when it is before 1970.
 std::int64_t crash_clock_now();
 
+// The reports' "os: " line with its line end: the running system and machine,
+// e.g. "os: linux x86_64\n".
+std::string crash_os_line();
+
 // The ".log" entries of `dir` (extension compared exactly), oldest first by
 // modification time, then by path; entries whose time cannot be read come
 // first. An unreadable folder gives an empty list.

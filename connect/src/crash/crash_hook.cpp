@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include "native/platform_info.h"
+
 namespace talvor {
 
 namespace {
@@ -64,6 +66,8 @@ CrashFault fault_of_current_exception() {
 
 void crash_hook_install(CrashReportConfig config) {
   std::lock_guard lock(g_install_mu);
+  // Asked now, so that a fault's report only reads it.
+  (void)platform_info();
   g_config.store(new CrashReportConfig(std::move(config)));
   static bool installed = false;
   if (!installed) {

@@ -69,7 +69,7 @@ CrashMarker crash_marker_begin(std::string_view step) {
 }
 
 std::string crash_native_report_text(std::string_view step, std::int64_t seconds) {
-  std::string t = "app: talvor-desktop\nversion: 1.0.0\nos: windows x86_64\n";
+  std::string t = "app: talvor-desktop\nversion: 1.0.0\n" + crash_os_line();
   t += "time: " + std::to_string(seconds < 0 ? 0 : seconds) + "\n";
   t += "panic: the app was killed while: " + std::string(utf8_trim(step)) + "\n";
   t += "at: native crash without a panic report of the app's own, found at the next launch\n";

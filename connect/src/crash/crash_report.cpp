@@ -34,7 +34,7 @@ std::string crash_report_text(const CrashReportConfig& config, const CrashFault&
   t += "app: " + utf8_repaired(config.app) + "\n";
   t += "version: " + utf8_repaired(config.version) + "\n";
   t += "build: " + (config.build ? std::to_string(*config.build) : std::string("-")) + "\n";
-  t += "os: windows x86_64\n";
+  t += crash_os_line();
   t += "time: " + std::to_string(seconds < 0 ? 0 : seconds) + "\n";
   t += "thread: " + utf8_repaired(thread) + "\n";
   t += "panic: " + (fault.message ? utf8_repaired(*fault.message) : std::string("non-string panic payload")) + "\n";

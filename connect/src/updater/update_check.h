@@ -12,14 +12,15 @@
 #include <variant>
 
 #include "client/connect_client.h"
+#include "native/platform_info.h"
 #include "updater/update_reply.h"
 
 namespace talvor {
 
 // The parameters of one check.
 struct UpdateQuery {
-  std::string platform = "windows";  // part of the request path
-  std::optional<std::string> arch = "x86_64";
+  std::string platform = platform_info().os;  // part of the request path
+  std::optional<std::string> arch = platform_info().arch;
   std::string current;                 // the running version
   std::optional<std::uint64_t> build;  // the running build number
   bool stable_channel = false;         // adds channel=stable

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <system_error>
 
+#include "native/platform_info.h"
+
 namespace talvor {
 
 namespace {
@@ -26,6 +28,15 @@ class InstallSlot {
 
 bool ascii_alnum(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Not empty, and only A-Z a-z 0-9 . _ + -.
+bool safe_file_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!ascii_alnum(c) && c != '.' && c != '_' && c != '+' && c != '-') return false;
+  }
+  return true;
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -52,7 +63,7 @@ UpdateInstallOutcome download_and_start(const Update& update, std::string_view a
   const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
   if (ec) return UpdateInstallOutcome::failed(ec.message());
   UpdateDownloadRequest request;
-  request.path = update_download_path(update, app_name, temp);
+  request.path = update_download_path(update, app_name, temp, platform_info().os);
   if (!update.sha256)
     return UpdateInstallOutcome::failed("The update has no checksum, so it cannot be verified.");
   request.url = update.download_url;
@@ -66,15 +77,27 @@ UpdateInstallOutcome download_and_start(const Update& update, std::string_view a
 }  // namespace
 
 bool update_version_is_file_name(std::string_view version) {
-  if (version.empty() || version.size() > 64 || version.front() == '.') return false;
-  for (char c : version) {
-    if (!ascii_alnum(c) && c != '.' && c != '_' && c != '+' && c != '-') return false;
+  return version.size() <= 64 && !version.starts_with('.') && safe_file_name(version);
+}
+
+std::string update_file_extension(std::string_view os, std::string_view download_url) {
+  if (os == "windows") return "exe";
+  std::string_view path = download_url.substr(0, download_url.find_first_of("?#"));
+  const std::size_t scheme = path.find("://");
+  if (scheme != std::string_view::npos) {
+    const std::size_t slash = path.find('/', scheme + 3);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
   }
-  return true;
+  const std::string_view segment = path.substr(path.rfind('/') + 1);
+  const std::size_t dot = segment.rfind('.');
+  if (!safe_file_name(segment) || dot == std::string_view::npos || dot == 0) return {};
+  const std::string_view extension = segment.substr(dot + 1);
+  if (extension.empty() || extension.size() > 64 || extension == "part") return {};
+  return std::string(extension);
 }
 
 UpdateDownloadPath update_download_path(const Update& update, std::string_view app_name,
-                                        const std::filesystem::path& temp) {
+                                        const std::filesystem::path& temp, std::string_view os) {
   std::string name;
   for (char c : app_name)
     if (ascii_alnum(c)) name += c;
@@ -83,7 +106,8 @@ UpdateDownloadPath update_download_path(const Update& update, std::string_view a
   UpdateDownloadPath path;
   path.folder = temp / (lower + "-update");
   const std::string stem = name + "-" + update.version;
-  path.file = path.folder / (stem + ".exe");
+  const std::string extension = update_file_extension(os, update.download_url);
+  path.file = path.folder / (extension.empty() ? stem : stem + "." + extension);
   path.part = path.folder / (stem + ".part");
   return path;
 }

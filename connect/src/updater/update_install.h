@@ -44,11 +44,20 @@ inline constexpr std::string_view kUpdateAppName = "Talvor";
 // not beginning with ".".
 bool update_version_is_file_name(std::string_view version);
 
+// The extension, without its dot, that the installer is saved with on the
+// system `os`: "exe" on Windows, which starts installers by that name;
+// elsewhere the desktop picks the program by the name the maker gave the
+// file, so the extension of the download address's last path segment when
+// that segment is a safe file name (A-Z a-z 0-9 . _ + -) and the extension is
+// 1 to 64 characters and not "part"; else none.
+std::string update_file_extension(std::string_view os, std::string_view download_url);
+
 // In `temp`: the folder "<name in lower case>-update" holding
-// "<name>-<version>.exe" and its partial "<name>-<version>.part", where the
-// name keeps only the application name's ASCII letters and digits.
+// "<name>-<version>" with the extension for `os` (".exe" on Windows) and its
+// partial "<name>-<version>.part", where the name keeps only the application
+// name's ASCII letters and digits.
 UpdateDownloadPath update_download_path(const Update& update, std::string_view app_name,
-                                        const std::filesystem::path& temp);
+                                        const std::filesystem::path& temp, std::string_view os);
 
 // Starts the verified installer through the opener.
 UpdateInstallOutcome update_launch_installer(const std::filesystem::path& file,

@@ -10,6 +10,7 @@
 
 #include "crash/crash_markers.h"
 #include "fake_service.h"
+#include "kernel_machine.h"
 #include "shell_rig.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +57,7 @@ TEST(ShellCrashReports, MarkersOfADeadRunBecomeReportsAtStartAndAreSent) {
   for (const nlohmann::json& item : fake.feedback()) {
     EXPECT_EQ(item.value("category", ""), "bug");
     const std::string diagnostics = item.value("diagnostics", "");
-    EXPECT_NE(diagnostics.find("app: talvor-desktop\nversion: 1.0.0\nos: windows x86_64\n"),
+    EXPECT_NE(diagnostics.find("app: talvor-desktop\nversion: 1.0.0\n" + test::linux_os_line()),
               std::string::npos)
         << diagnostics;
     messages.push_back(item.value("message", ""));

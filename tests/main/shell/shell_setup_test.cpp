@@ -73,6 +73,7 @@ TEST(ShellSetup, DemoModeAppliesItsWordsAndReachesNoSimulator) {
     c.check(s);
     EXPECT_TRUE(s.initialised());
     EXPECT_TRUE(s.platform_windows());
+    EXPECT_TRUE(s.platform_linux()) << "no camera privacy page to offer here";
     EXPECT_EQ(s.app_version_text(), QStringLiteral("1.0.0 (build 118)"));
     EXPECT_EQ(s.aircraft_name(), QStringLiteral("Cessna 172SP")) << "the window's own value stays";
     EXPECT_EQ(s.xplane_host(), QStringLiteral("10.0.0.9"));

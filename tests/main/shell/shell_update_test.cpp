@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "fake_service.h"
+#include "kernel_machine.h"
 #include "main/update_flow.h"
 #include "shell_rig.h"
 
@@ -24,7 +25,9 @@ using test::ScopedEnv;
 using test::ShellRig;
 using test::TempDir;
 
-constexpr const char* kUpdates = "/api/v1/apps/talvor-desktop/updates/windows";
+constexpr const char* kUpdates = "/api/v1/apps/talvor-desktop/updates/linux";
+// The machine as the kernel names it.
+const std::string kArch = "&arch=" + test::kernel_machine();
 
 Update offered(const std::string& version, bool required = false) {
   Update u;
@@ -234,13 +237,14 @@ class ShellUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(fake_.start_error(), "");
-    fake_.add_download("/dl/talvor.exe", blob_);
+    fake_.add_download("/dl/talvor_1.2.0_amd64.deb", blob_);
     // No automatic check unless a test asks for one.
     platform_.scheduler.sleep = [](std::chrono::milliseconds) { return false; };
   }
-  void start() {
+  void start(std::shared_ptr<ShellOpener> opener = nullptr) {
     AppPlatform p = rig_.platform();
     p.update = platform_;
+    if (opener) p.opener = std::move(opener);
     auto setup = app_setup(std::move(p));
     ASSERT_TRUE(setup.ok()) << setup.error();
     rig_.shell = std::move(setup.value());
@@ -253,7 +257,7 @@ class ShellUpdateTest : public ::testing::Test {
   }
   std::string file_reply(const std::string& sha256) const {
     return reply(R"("kind":"file","size":)" + std::to_string(blob_.size()) + R"(,"sha256":")" +
-                 sha256 + R"(","download_url":")" + fake_.base_url() + R"(/dl/talvor.exe")");
+                 sha256 + R"(","download_url":")" + fake_.base_url() + R"(/dl/talvor_1.2.0_amd64.deb")");
   }
   // The menu's "Check for Updates…" until the offer is shown.
   void check_until_offered() {
@@ -283,7 +287,7 @@ TEST_F(ShellUpdateTest, ManualCheckShowsCheckingThenItsOutcome) {
   ASSERT_TRUE(pump_until([&] { return state().update_state() == 5; }));
   ASSERT_EQ(fake_.requests().size(), 1u);
   EXPECT_EQ(fake_.requests()[0].target,
-            std::string(kUpdates) + "?current=1.0.0&arch=x86_64&build=118");
+            std::string(kUpdates) + "?current=1.0.0" + kArch + "&build=118");
 
   test::FakeServiceReply refused;
   refused.status = 503;
@@ -309,7 +313,7 @@ TEST_F(ShellUpdateTest, SchedulerChecksAtStartAndItsOfferOpensTheSheet) {
   EXPECT_EQ(state().update_title(), QStringLiteral("Version 1.2.0 (build 130) · Spring"));
   ASSERT_EQ(fake_.requests().size(), 1u);
   EXPECT_EQ(fake_.requests()[0].target,
-            std::string(kUpdates) + "?current=1.0.0&arch=x86_64&build=118");
+            std::string(kUpdates) + "?current=1.0.0" + kArch + "&build=118");
   state().update_later();
   EXPECT_FALSE(state().update_sheet_visible());
 }
@@ -340,7 +344,7 @@ TEST_F(ShellUpdateTest, InstallDownloadsStartsTheInstallerAndQuits) {
   EXPECT_EQ(app_run(*rig_.shell), 0);
   EXPECT_FALSE(gave_up) << "the event loop was not asked to quit";
 
-  const fs::path installer = download_folder() / "Talvor-1.2.0.exe";
+  const fs::path installer = download_folder() / "Talvor-1.2.0.deb";
   EXPECT_THAT(rig_.opener->launched(), ::testing::ElementsAre(installer.string()));
   EXPECT_TRUE(rig_.opener->opened().empty());
   EXPECT_EQ(test::read_text(installer), blob_);
@@ -348,6 +352,53 @@ TEST_F(ShellUpdateTest, InstallDownloadsStartsTheInstallerAndQuits) {
   ASSERT_FALSE(progress.empty());
   for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_LT(progress[i - 1], progress[i]);
   EXPECT_EQ(progress.back(), 1.0f);
+}
+
+TEST_F(ShellUpdateTest, InstallerTheDesktopCannotOpenLeavesTheProgramRunningWithTheFile) {
+  // The real opener, with an xdg-open that finds no program for the file.
+  TempDir bin;
+  const fs::path asked = bin.path() / "asked";
+  test::write_text(bin.path() / "xdg-open",
+                   "#!/bin/sh\nprintf '%s' \"$1\" > '" + asked.string() + "'\nexit 3\n");
+  fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
+  ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin");
+  fake_.set_update_reply(file_reply(sha256_hex(blob_)));
+  start(shell_opener_xdg(nullptr, 60s));
+  check_until_offered();
+  state().update_install_pressed();
+  EXPECT_EQ(state().update_state(), 3);
+
+  // The loop runs on until the outcome shows; the installer's start would
+  // have ended it first. The window goes with the loop: read it here.
+  bool shown = false, gave_up = false, visible = false;
+  int outcome = 0;
+  std::string message;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (state().update_state() == 3) return;
+    shown = true;
+    outcome = state().update_state();
+    message = state().update_message().toStdString();
+    visible = state().update_sheet_visible();
+    QCoreApplication::quit();
+  });
+  poll.start(10);
+  QTimer::singleShot(60s, [&] {
+    gave_up = true;
+    QCoreApplication::quit();
+  });
+  EXPECT_EQ(app_run(*rig_.shell), 0);
+  EXPECT_FALSE(gave_up);
+  ASSERT_TRUE(shown) << "the event loop was asked to quit";
+
+  const fs::path installer = download_folder() / "Talvor-1.2.0.deb";
+  EXPECT_EQ(outcome, 6);
+  EXPECT_EQ(message,
+            "Could not start the installer: xdg-open failed with exit status 3 (no program to open it was "
+            "found)");
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(test::read_text(asked), installer.string());
+  EXPECT_EQ(test::read_text(installer), blob_) << "the verified file stays";
 }
 
 TEST_F(ShellUpdateTest, InstallOutcomesShownInTheSheet) {
@@ -362,7 +413,7 @@ TEST_F(ShellUpdateTest, InstallOutcomesShownInTheSheet) {
       {"checksum mismatch", file_reply(sha256_hex("other")), 6,
        "The downloaded file does not match its checksum, so it was discarded.", false},
       {"no checksum",
-       reply(R"("kind":"file","download_url":")" + fake_.base_url() + R"(/dl/talvor.exe")"), 6,
+       reply(R"("kind":"file","download_url":")" + fake_.base_url() + R"(/dl/talvor_1.2.0_amd64.deb")"), 6,
        "The update has no checksum, so it cannot be verified.", false},
       {"store page", reply(R"("kind":"store","download_url":"https://store.example.test/talvor")"),
        4, "The store page opened.", true},
