@@ -1,6 +1,8 @@
 #pragma once
-// Failures are values: an operation returns its value or an error text.
+// Failures are values: an operation returns its value or an error, by default
+// an error text; callers that tell errors apart give their own error type.
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -12,11 +14,11 @@ struct Error {
 
 inline Error make_error(std::string message) { return Error{std::move(message)}; }
 
-template <class T>
+template <class T, class E = Error>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
+  Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -29,10 +31,17 @@ class [[nodiscard]] Result {
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const std::string& error() const { return std::get<1>(v_).message; }
+  // The error's text for the default error type, else the error itself.
+  decltype(auto) error() const {
+    if constexpr (std::is_same_v<E, Error>) {
+      return (std::get<1>(v_).message);
+    } else {
+      return (std::get<1>(v_));
+    }
+  }
 
  private:
-  std::variant<T, Error> v_;
+  std::variant<T, E> v_;
 };
 
 template <>

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "native/result.h"
+
 namespace talvor {
 
 // The error of every service call, in one of three forms.
@@ -53,25 +55,7 @@ struct ApiError {
 
 // A service call's record or its error.
 template <class T>
-class [[nodiscard]] ApiResult {
- public:
-  ApiResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  ApiResult(ApiError error) : v_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  const ApiError& error() const { return std::get<1>(v_); }
-
- private:
-  std::variant<T, ApiError> v_;
-};
+using ApiResult = Result<T, ApiError>;
 
 // The agent's settings. Only the whole-request deadline is the client's own;
 // the rest are ordinary HTTP-client limits.
