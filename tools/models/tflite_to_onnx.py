@@ -12,10 +12,11 @@ blocked channel layout from the first convolution to the outputs, with no
 reorder between layers: that layout takes only convolutions, pooling, Relu
 and Add (of two blocked tensors), on channel counts that are whole blocks.
 So image tensors carry zero channels up to a multiple of CHANNEL_BLOCK,
-PReLU is Relu(x) + (-slope) * Relu(-x) with both scalings as 1x1 depthwise
+PReLU is x + (1 - slope) * Relu(-x) with both scalings as 1x1 depthwise
 convolutions, and zero channels added by PAD are a 1x1 convolution that
-copies the channels it keeps. Each gives the plain operators' values; only
-the order in which the runtime adds up a convolution's terms differs.
+copies the channels it keeps. Each gives the plain operators' values but
+for rounding: the runtime adds up a convolution's terms in another order,
+and PReLU's negative side is a difference of two roundings.
 
 usage: tflite_to_onnx.py IN.tflite OUT.onnx [--input NAME] [--outputs NAME...]
                          [--doc TEXT] [--plain]
@@ -354,18 +355,18 @@ class Converter:
             self.pass_through(op, self.emit("PRelu", [v.name, self.broadcast_operand(
                 op.inputs[1], v.nchw, held)], base), v)
             return
-        # Relu(x) + (-slope) * Relu(-x): one side of the sum is always zero and
-        # the other is x or the one rounding of slope * x, as in PRelu.
+        # x + (1 - slope) * Relu(-x): x where x > 0, else x - (1 - slope) * x,
+        # which is slope * x but for one rounding of the sum. The scaling and
+        # the addition make one convolution with the runtime's fused sum.
         held = self.held(x)
         column = lambda a: self.initializer(
             pad_axis(a.astype(np.float32), 0, held).reshape(held, 1, 1, 1), base + "_scale")
         depthwise = dict(kernel_shape=[1, 1], group=held)
         flipped = self.emit("Relu", [self.emit("Conv", [v.name, column(-np.ones(channels))],
                                                base + "_flip", **depthwise)], base + "_flip_relu")
-        negative = self.emit("Conv", [flipped, column(-slope.reshape(-1))], base + "_neg",
+        negative = self.emit("Conv", [flipped, column(1 - slope.reshape(-1))], base + "_neg",
                              **depthwise)
-        positive = self.emit("Relu", [v.name], base + "_pos")
-        self.pass_through(op, self.emit("Add", [positive, negative], base), v)
+        self.pass_through(op, self.emit("Add", [negative, v.name], base), v)
 
     def op_PAD(self, op):
         paddings = self.constant(op.inputs[1])
