@@ -243,10 +243,9 @@ TEST(ConvertedModels, LandmarkModelPlacesTheFixturesFace) {
 }
 
 // The embedded models are written for the runtime's blocked layout (PReLU
-// through Relu and 1x1 convolutions, channel padding as a copying
+// through Relu and 1x1 convolutions, channel padding as a copying or a split
 // convolution, zero channels up to whole blocks); they must give what the
-// plain conversion of the same network gives, but for the rounding of sums
-// the runtime adds up in another order.
+// plain conversion of the same network gives, but for rounding.
 TEST(ConvertedModels, ModelsGiveTheOutputsOfTheirPlainForm) {
   const Image face = fixture();
   const Region region = detect_face(face);

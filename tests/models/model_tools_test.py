@@ -134,6 +134,19 @@ class Converter(ToolTest):
         self.assertGreater(ops.count("Pad"), 0)
         self.assertNotIn("Slice", ops)
 
+    def test_padded_residuals_are_split_convolutions_not_copies(self):
+        # The detector's channel padding ends up as Concat of the residual
+        # sum and the convolution's further rows, or as a plain Add where the
+        # padding stays within a block: no copying convolution is left.
+        _, runtime = self.convert_both_forms("face_detection_short_range.tflite")
+        self.assertEqual([t.name for t in runtime.initializer if t.name.endswith("_copy")], [])
+        made_by = {n.output[0]: n for n in runtime.node}
+        joins = [n for n in runtime.node if n.op_type == "Concat" and made_by[n.input[0]].op_type == "Relu"]
+        self.assertEqual(len(joins), 9)
+        for join in joins:
+            lo, hi = (made_by[made_by[name].input[0]] for name in join.input)
+            self.assertEqual((lo.op_type, hi.op_type), ("Add", "Conv"), join.name)
+
     def test_the_runtime_form_holds_only_blocked_layout_operators_on_whole_blocks(self):
         # Between the input's transpose and the outputs' slices and reshapes,
         # only what the runtime runs in its blocked channel layout.

@@ -9,14 +9,16 @@ and outputs keep TFLite's layout and shapes, so callers see the same tensors.
 
 The graph is written so that ONNX Runtime's CPU provider keeps it in its
 blocked channel layout from the first convolution to the outputs, with no
-reorder between layers: that layout takes only convolutions, pooling, Relu
-and Add (of two blocked tensors), on channel counts that are whole blocks.
-So image tensors carry zero channels up to a multiple of CHANNEL_BLOCK,
-PReLU is x + (1 - slope) * Relu(-x) with both scalings as 1x1 depthwise
-convolutions, and zero channels added by PAD are a 1x1 convolution that
-copies the channels it keeps. Each gives the plain operators' values but
-for rounding: the runtime adds up a convolution's terms in another order,
-and PReLU's negative side is a difference of two roundings.
+reorder between layers: that layout takes only convolutions, pooling, Relu,
+Add (of two blocked tensors) and channel Concat, on channel counts that are
+whole blocks. So image tensors carry zero channels up to a multiple of
+CHANNEL_BLOCK, PReLU is x + (1 - slope) * Relu(-x) with both scalings as 1x1
+depthwise convolutions, and zero channels added by PAD are a 1x1 convolution
+that copies the channels it keeps (where such a copy meets a convolution in a
+residual sum, the convolution is split instead: split_padded_residuals). Each
+gives the plain operators' values but for rounding: the runtime adds up a
+convolution's terms in another order, and PReLU's negative side is a
+difference of two roundings.
 
 usage: tflite_to_onnx.py IN.tflite OUT.onnx [--input NAME] [--outputs NAME...]
                          [--doc TEXT] [--plain]
@@ -416,6 +418,72 @@ class Converter:
         out = self.emit("Concat", names, base, axis=axis)
         self.set_output(op, self.activation(out, act, base), image)
 
+    # ---- padded residuals -----------------------------------------------------
+    def split_padded_residuals(self, outputs):
+        """conv(y) + copy(x), x padded with zero channels, becomes the
+        convolution's first rows (as many as x holds) plus x, beside its other
+        rows, joined by Concat (which the runtime keeps blocked too), or just
+        plus x where x already holds as many channels. The sum fuses into the
+        first convolution, and the copying convolution, as costly as the
+        block's own 1x1 convolution, is gone. A Relu after the sum goes on
+        each part (it acts on each channel alone)."""
+        weights = {t.name: t for t in self.initializers}
+        made_by = {n.output[0]: n for n in self.nodes}
+        readers = {}
+        for n in self.nodes:
+            for name in n.input:
+                readers.setdefault(name, []).append(n)
+        only_read_by = lambda name, node: name not in outputs and readers.get(name) == [node]
+        replace, drop = {}, set()
+        for add in self.nodes:
+            if add.op_type != "Add":
+                continue
+            for conv_out, copy_out in (add.input, reversed(add.input)):
+                copy, conv = made_by.get(copy_out), made_by.get(conv_out)
+                if not (copy and conv and copy.op_type == "Conv" and conv.op_type == "Conv"
+                        and copy.input[1].endswith("_copy") and only_read_by(copy_out, add)
+                        and only_read_by(conv_out, add)
+                        and all(a.name != "group" or a.i == 1 for a in conv.attribute)):
+                    continue
+                kept = numpy_helper.to_array(weights[copy.input[1]]).shape[1]
+                kernel = numpy_helper.to_array(weights[conv.input[1]])
+                if kept == kernel.shape[0]:
+                    # Padded within its last block: x already holds the zeros.
+                    add.input[list(add.input).index(copy_out)] = copy.input[0]
+                    drop.add(id(copy))
+                    break
+                bias = numpy_helper.to_array(weights[conv.input[2]]) if len(conv.input) > 2 else None
+                relu = readers.get(add.output[0], [])
+                relu = relu[0] if len(relu) == 1 and relu[0].op_type == "Relu" \
+                    and add.output[0] not in outputs else None
+                attrs = {a.name: helper.get_attribute_value(a) for a in conv.attribute}
+                parts = []
+                for rows, tag in ((slice(0, kept), "_lo"), (slice(kept, None), "_hi")):
+                    inputs = [conv.input[0], self.initializer(kernel[rows], conv.name + tag + "_w")]
+                    if bias is not None:
+                        inputs.append(self.initializer(bias[rows], conv.name + tag + "_b"))
+                    out = self.fresh(conv.name + tag)
+                    parts.append(helper.make_node("Conv", inputs, [out], name=out, **attrs))
+                lo, hi = parts[0].output[0], parts[1].output[0]
+                summed = self.fresh(add.name + "_lo")
+                tail = [helper.make_node("Add", [lo, copy.input[0]], [summed], name=summed)]
+                last = relu or add
+                if relu:
+                    lo, hi = self.fresh(summed + "_relu"), self.fresh(hi + "_relu")
+                    tail += [helper.make_node("Relu", [summed], [lo], name=lo),
+                             helper.make_node("Relu", [parts[1].output[0]], [hi], name=hi)]
+                else:
+                    lo = summed
+                tail.append(helper.make_node("Concat", [lo, hi], [last.output[0]],
+                                             name=last.name, axis=1))
+                replace[id(conv)] = parts
+                replace[id(last)] = tail
+                drop.update({id(copy), id(add)} - {id(last)})
+                break
+        self.nodes = [m for n in self.nodes if id(n) not in drop
+                      for m in replace.get(id(n), [n])]
+
+
     # ---- whole graph ----------------------------------------------------------
     def convert(self, input_names, output_names, doc):
         g = self.g
@@ -445,6 +513,8 @@ class Converter:
             if op.custom or handler is None:
                 raise ConversionError(f"operator {op.name} is not supported")
             handler(op)
+        if not self.plain:
+            self.split_padded_residuals(set(final_names))
         outputs = []
         for n, index in enumerate(g.outputs):
             t = self.tensor(index)
