@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include "hotkeys/hotkey_text.h"
 #include "ui/app_state.h"
@@ -75,8 +76,8 @@ AppState* WindowKeyHandler::state() const {
   return engine ? AppState::of(*engine) : nullptr;
 }
 
-// Without the focus it takes the next press; with it, presses go to the
-// controls below.
+// Without the focus it looks at each press (and passes it on); with it,
+// presses go straight to the controls below.
 void WindowKeyHandler::follow_focus() {
   setAcceptedMouseButtons(hasFocus() ? Qt::NoButton : Qt::AllButtons);
 }
@@ -118,15 +119,19 @@ void WindowKeyHandler::keyPressEvent(QKeyEvent* event) {
 }
 
 void WindowKeyHandler::mousePressEvent(QMouseEvent* event) {
-  if (hasFocus()) {
-    event->ignore();
+  // Ignored either way, so the press goes on to the control under the
+  // pointer, which may take the focus itself (a text field does).
+  event->ignore();
+  if (hasFocus()) return;
+  // A focused field pressed on keeps the focus: losing it, even for the
+  // length of the press, would drop the selection a Shift+click extends.
+  QQuickWindow* w = window();
+  QQuickItem* focused = w ? w->activeFocusItem() : nullptr;
+  if (focused && focused != this && !focused->isAncestorOf(this) &&
+      focused->contains(focused->mapFromScene(event->scenePosition()))) {
     return;
   }
   forceActiveFocus(Qt::MouseFocusReason);
-  event->accept();
 }
-
-// The release of the press that took the focus.
-void WindowKeyHandler::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 }  // namespace talvor

@@ -28,8 +28,8 @@ QString window_key_text(int toolkit_key, const QString& event_text);
 // Acts on one key press; true when the key is consumed.
 bool window_key_press(AppState& state, const WindowKey& key);
 
-// Takes the keyboard focus with the first press over it (that press goes no
-// further); while it holds the focus, presses pass through to what lies below.
+// Takes the keyboard focus with a press over it while it lacks the focus; every
+// press goes on to what lies below all the same.
 class WindowKeyHandler : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
@@ -41,7 +41,6 @@ class WindowKeyHandler : public QQuickItem {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   AppState* state() const;

@@ -20,10 +20,6 @@ TestCase {
         verify(window !== null)
         window.visible = true
         tryVerify(() => window.visible)
-        // The first press over the content area only gives the key handler
-        // the focus; the clicks of the tests then reach the menu.
-        mouseClick(window.contentItem, 5, 5)
-        verify(part("keyHandler").focus)
     }
     function cleanup() { shell.reset() }
 
@@ -96,6 +92,9 @@ TestCase {
     }
 
     function test_escape_leaves_it_open() {
+        // A press on an empty spot gives the key handler the focus.
+        mouseClick(window.contentItem, 5, 5)
+        verify(part("keyHandler").focus)
         open()
         window.requestActivate()
         tryVerify(() => window.active)

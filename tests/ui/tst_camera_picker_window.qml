@@ -57,7 +57,7 @@ TestCase {
         AppState.settings_open = true
         const sheet = picker()
         verify(sheet !== null)
-        // The first press gives the key handler the focus.
+        // A press on the picker's backdrop gives the key handler the focus.
         mouseClick(window.contentItem, 600, 400)
         tryCompare(part("keyHandler"), "activeFocus", true)
         keyClick(Qt.Key_Escape)

@@ -49,10 +49,6 @@ TestCase {
         tryVerify(() => window.visible)
         tryCompare(window.contentItem, "width", w)
         tryCompare(window.contentItem, "height", h)
-        // The first press over the content area only gives the key handler
-        // the focus; the clicks of the tests then reach the sheet.
-        mouseClick(window.contentItem, 5, 5)
-        verify(part("keyHandler").focus)
     }
     function open() {
         AppState.cameras_open = true

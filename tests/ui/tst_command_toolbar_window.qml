@@ -44,10 +44,7 @@ TestCase {
 
     function test_field_keys_fire_no_window_shortcut() {
         const input = part("CommandSearchInput")
-        // The first press only gives the key handler the focus.
-        mouseClick(input)
-        tryCompare(part("keyHandler"), "activeFocus", true)
-        compare(input.activeFocus, false)
+        compare(part("keyHandler").activeFocus, false)
         mouseClick(input)
         tryCompare(input, "activeFocus", true)
         compare(part("CommandSearchBox").border.color, Theme.accent)
@@ -61,9 +58,10 @@ TestCase {
         compare(edits(), ["p", "p ", "p 0"])
         compare(AppState.settings_open, true)
 
-        // A press elsewhere takes the focus back to the window's keys.
-        const header = part("RemoteControllerHeader")
-        mouseClick(header)
+        // A click elsewhere takes the focus back to the window's keys and
+        // acts there too: the filter tab switches.
+        mouseClick(part("CommandFilterTab2"))
+        compare(AppState.command_filter, 2)
         tryCompare(part("keyHandler"), "activeFocus", true)
         compare(part("CommandSearchBox").border.color, Theme.searchBoxBorder)
         shell.clear()

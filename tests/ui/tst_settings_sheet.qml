@@ -47,10 +47,6 @@ TestCase {
         tryCompare(part("settingsSheet"), "x", 0)
         // The sidebar places its cells when next polished.
         tryVerify(() => !isPolishScheduled(part("sidebarLayout")))
-        // The first press over the content area only gives the key handler
-        // the focus; the clicks of the tests then reach the sheet.
-        mouseClick(window.contentItem, 5, 5)
-        verify(part("keyHandler").focus)
     }
     function page() { return part("pageArea").item }
     function tabs() {

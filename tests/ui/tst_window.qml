@@ -253,12 +253,10 @@ TestCase {
         AppState.learning_action = data.learning
         show()
         compare(part("backdropTouch").enabled, true)
-        // The first press only gives the key handler the focus.
+        compare(part("keyHandler").focus, false)
+        // Over the settings sheet, left of the drawer: the first click acts.
         mouseClick(window.contentItem, 300, 400)
-        compare(AppState.cameras_open, true)
         verify(part("keyHandler").focus)
-        // Over the settings sheet, left of the drawer.
-        mouseClick(window.contentItem, 300, 400)
         compare(shell.calls.map(c => c.callback), data.calls)
         compare(AppState.cameras_open, false)
         compare(AppState.settings_open, true)

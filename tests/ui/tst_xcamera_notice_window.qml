@@ -36,12 +36,6 @@ TestCase {
     function part(name) { return findChild(window.contentItem, name) }
     function notice() { return part("xcameraNoticeLoader").item }
     function windowPos(item) { return item.mapToItem(null, 0, 0) }
-    // The first press over the content area only gives the key handler the
-    // focus; later ones reach what lies beneath.
-    function focusKeyHandler() {
-        mouseClick(window.contentItem, 5, 5)
-        verify(part("keyHandler").focus)
-    }
 
     function test_card_centred_below_the_menu_bar_data() {
         return [
@@ -73,10 +67,9 @@ TestCase {
 
     function test_nothing_beneath_can_be_reached() {
         const probe = createTemporaryObject(probeComponent, part("homeView"))
-        focusKeyHandler()
-        compare(probe.presses, 0)
         mouseClick(window.contentItem, 20, 20)
         compare(probe.presses, 1)
+        verify(part("keyHandler").focus)
 
         AppState.xcamera_hint_visible = true
         waitForRendering(window.contentItem)
@@ -93,7 +86,6 @@ TestCase {
         AppState.xcamera_hint_visible = true
         const button = findChild(notice(), "button")
         waitForRendering(window.contentItem)
-        focusKeyHandler()
         mouseClick(button, button.width / 2, 22)
         compare(shell.calls.length, 1)
         compare(shell.calls[0].callback, "xcamera_hint_dismissed")
@@ -107,7 +99,8 @@ TestCase {
         // The keys go to the window's own key handling.
         window.requestActivate()
         tryVerify(() => window.active)
-        focusKeyHandler()
+        // A press on the notice's backdrop gives the key handler the focus.
+        mouseClick(window.contentItem, 5, 5)
         tryCompare(part("keyHandler"), "activeFocus", true)
         for (const key of [Qt.Key_Escape, Qt.Key_Return, Qt.Key_Enter, Qt.Key_Space])
             keyClick(key)

@@ -72,16 +72,7 @@ class HandlerRig {
   // Waits for settings.json to load and satisfy `done`; its contents then.
   std::optional<Saved> wait_for_file(const std::function<bool(const Saved&)>& done,
                                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    std::optional<Saved> seen;
-    pump_until(
-        [&] {
-          auto read = read_settings_file(settings_path());
-          if (!read.ok() || !done(read.value())) return false;
-          seen = std::move(read.value());
-          return true;
-        },
-        timeout);
-    return seen;
+    return rig.wait_for_file(done, timeout);
   }
 
   ShellRig rig;

@@ -71,10 +71,6 @@ TEST(PresetsPanelInWindow, CreateAddsTheActiveRowKeepsThePanelAndSaves) {
   EXPECT_EQ(custom_rows(*list), (std::vector<Row>{{"Custom 2", true}}));
   EXPECT_EQ(card->height(), 390);
 
-  // The first press over the content area only gives the window's key
-  // handler the focus.
-  click(window, *create);
-  EXPECT_EQ(state.preset_name(), "Custom 2");
   click(window, *create);
 
   EXPECT_EQ(state.preset_name(), "Custom 1");

@@ -19,6 +19,7 @@
 #include "native/camera_fake.h"
 #include "native/hotkey_facility.h"
 #include "native/shell_opener.h"
+#include "settings/config.h"
 #include "settings/settings_json.h"
 #include "ui/app_state.h"
 
@@ -60,6 +61,21 @@ class ShellRig {
     write_text(config_.path() / "settings.json", text);
   }
   const std::filesystem::path& config() const { return config_.path(); }
+
+  // Waits for settings.json to load and satisfy `done`; its contents then.
+  std::optional<Saved> wait_for_file(const std::function<bool(const Saved&)>& done,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    std::optional<Saved> seen;
+    pump_until(
+        [&] {
+          auto read = read_settings_file(config() / "settings.json");
+          if (!read.ok() || !done(read.value())) return false;
+          seen = std::move(read.value());
+          return true;
+        },
+        timeout);
+    return seen;
+  }
 
   AppPlatform platform() {
     AppPlatform p;

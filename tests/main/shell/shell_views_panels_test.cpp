@@ -64,10 +64,6 @@ TEST(ViewsPanelsInWindow, TilesAndKeysRunTheSimulatorsViewCommands) {
   window.resize(1180, 820);
   window.show();
   ASSERT_TRUE(test::pump_until([&] { return window.isExposed(); }));
-  // The first press over the content area only gives the key handler the
-  // focus; this one falls on the drawer below the panel.
-  test::click_at(window, QPointF(1100, 780));
-
   QQuickItem* circle = find_item(rig.panel(), "tile2");
   ASSERT_NE(circle, nullptr);
   ASSERT_EQ(circle->property("label").toString(), "Circle");

@@ -33,7 +33,7 @@ TestCase {
         tryVerify(() => row("Save POV") !== null, 10000)
         // The sheet has slid in.
         tryVerify(() => part("ControllerPageScroll").mapToItem(w.contentItem, 0, 0).x >= 220, 5000)
-        // The first press only gives the window's key handler the focus.
+        // A press on an empty spot gives the window's key handler the focus.
         mouseClick(w.contentItem, 10, 10)
         tryVerify(() => part("keyHandler").activeFocus)
     }

@@ -98,19 +98,8 @@ class ControllerPageX11 : public test::ShellX11Test {
     return test::pump_until([&] { return rig.state().shortcut_capture_slot() == -1; });
   }
 
-  // settings.json once it satisfies `done`.
-  std::optional<Saved> wait_for_file(const std::function<bool(const Saved&)>& done) {
-    std::optional<Saved> seen;
-    test::pump_until([&] {
-      auto read = read_settings_file(rig.config() / "settings.json");
-      if (!read.ok() || !done(read.value())) return false;
-      seen = std::move(read.value());
-      return true;
-    });
-    return seen;
-  }
   std::optional<Saved> wait_for_combo(int slot, const std::string& combo) {
-    return wait_for_file([&](const Saved& s) {
+    return rig.wait_for_file([&](const Saved& s) {
       return s.hotkeys.size() == 7 && s.hotkeys[slot].combo == combo;
     });
   }

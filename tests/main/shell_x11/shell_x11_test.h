@@ -1,6 +1,6 @@
 #pragma once
-// The set-up shell on a private Xvfb, in demo mode: the server and the
-// toolkit on it first, then the shell, whose window the test shows.
+// The set-up shell on a private Xvfb, in demo mode unless asked: the server
+// and the toolkit on it first, then the shell, whose window the test shows.
 #include <QQuickWindow>
 
 #include <functional>
@@ -13,12 +13,13 @@ namespace talvor::test {
 
 class ShellX11Test : public ::testing::Test {
  protected:
-  // `adjust` may change what the set-up takes.
-  void start(const std::function<void(AppPlatform&)>& adjust = nullptr) {
+  // `adjust` may change what the set-up takes. Out of demo mode the link
+  // and the tracker run for real.
+  void start(const std::function<void(AppPlatform&)>& adjust = nullptr, bool demo = true) {
     auto started = XcbApp::start();
     ASSERT_TRUE(started) << started.error();
     x11 = std::move(started.value());
-    rig.env["TLVR_DEMO"] = "";
+    if (demo) rig.env["TLVR_DEMO"] = "";
     AppPlatform platform = rig.platform();
     if (adjust) adjust(platform);
     auto setup = app_setup(std::move(platform));
