@@ -86,6 +86,20 @@ void BM_DecodeAreaMjpeg720(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAreaMjpeg720)->Unit(benchmark::kMillisecond);
 
+// The same as the capture thread reads it, frame after frame: its kept
+// decoder reads the header once and decodes the area.
+void BM_CameraFrameAreaMjpeg720(benchmark::State& state) {
+  const talvor::RawFrame raw{talvor::PixelFormat::Mjpeg, kW, kH, 0, frame()};
+  talvor::CameraFrame camera;
+  for (auto _ : state) {
+    if (!camera.start(raw)) state.SkipWithError("decode failed");
+    const auto view = camera.full({415, 135, 865, 585});
+    if (!view) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(view->rgb.data());
+  }
+}
+BENCHMARK(BM_CameraFrameAreaMjpeg720)->Unit(benchmark::kMillisecond);
+
 // What it decodes while no face is in view: the frame at 1/8 of its size.
 void BM_DecodeReducedMjpeg720(benchmark::State& state) {
   talvor::RgbImage out;

@@ -37,12 +37,21 @@ void jpeg_fail(j_common_ptr cinfo) {
 void jpeg_quiet(j_common_ptr, int) {}
 
 // The three functions below only touch plain C data, so jumping out of
-// libjpeg back into them skips no destructor.
-bool jpeg_begin(jpeg_decompress_struct* cinfo, JpegErrors* errors, const std::uint8_t* data,
-                std::size_t size, unsigned denominator) {
-  if (setjmp(errors->jump)) return false;
-  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
-  jpeg_read_header(cinfo, TRUE);
+// libjpeg back into them skips no destructor. After a failure the object is
+// reset, ready for the next frame.
+
+// Reads the header of `data` (when `read_header`) and sets the output size.
+bool jpeg_begin(jpeg_decompress_struct* cinfo, JpegErrors* errors, const std::uint8_t* data, std::size_t size,
+                bool read_header, unsigned denominator) {
+  if (setjmp(errors->jump)) {
+    jpeg_abort_decompress(cinfo);
+    return false;
+  }
+  if (read_header) {
+    jpeg_abort_decompress(cinfo);  // whatever the last frame left
+    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(cinfo, TRUE);
+  }
   cinfo->out_color_space = JCS_RGB;
   cinfo->scale_num = 1;
   cinfo->scale_denom = denominator;
@@ -51,7 +60,10 @@ bool jpeg_begin(jpeg_decompress_struct* cinfo, JpegErrors* errors, const std::ui
 }
 
 bool jpeg_rows(jpeg_decompress_struct* cinfo, JpegErrors* errors, std::uint8_t* out, std::size_t row_bytes) {
-  if (setjmp(errors->jump)) return false;
+  if (setjmp(errors->jump)) {
+    jpeg_abort_decompress(cinfo);
+    return false;
+  }
   jpeg_start_decompress(cinfo);
   JSAMPROW rows[16];
   while (cinfo->output_scanline < cinfo->output_height) {
@@ -68,7 +80,10 @@ bool jpeg_rows(jpeg_decompress_struct* cinfo, JpegErrors* errors, std::uint8_t* 
 // decoded. The crop starts at a block boundary, so a few more columns come out.
 bool jpeg_area_rows(jpeg_decompress_struct* cinfo, JpegErrors* errors, std::uint8_t* out, std::size_t row_bytes,
                     JDIMENSION x0, JDIMENSION x1, JDIMENSION y0, JDIMENSION y1) {
-  if (setjmp(errors->jump)) return false;
+  if (setjmp(errors->jump)) {
+    jpeg_abort_decompress(cinfo);
+    return false;
+  }
   jpeg_start_decompress(cinfo);
   JDIMENSION x = x0, width = x1 - x0;
   if (width < cinfo->output_width) jpeg_crop_scanline(cinfo, &x, &width);
@@ -153,72 +168,13 @@ bool is_decodable(PixelFormat format) {
 
 namespace {
 
-// Pixels decoded beyond each side of an asked-for area: a crop or a skip
-// starts at a block boundary, and the chroma upsampling next to it may differ
-// from a whole decode; a few blocks on, it does not.
-constexpr int kAreaMargin = 32;
-
-// One JPEG decode: whole at 1/`denominator` of the size, or (with `area`) the
-// full-size pixels of that area only.
-class JpegDecode {
- public:
-  JpegDecode() {
-    cinfo_.err = jpeg_std_error(&errors_.pub);
-    errors_.pub.error_exit = jpeg_fail;
-    errors_.pub.emit_message = jpeg_quiet;
-    errors_.message[0] = '\0';
-    jpeg_create_decompress(&cinfo_);
-  }
-  ~JpegDecode() { jpeg_destroy_decompress(&cinfo_); }
-  JpegDecode(const JpegDecode&) = delete;
-  JpegDecode& operator=(const JpegDecode&) = delete;
-
-  // Reads the header; the frame's size is then known.
-  Result<void> begin(std::span<const std::uint8_t> jpeg, unsigned denominator) {
-    if (!jpeg_begin(&cinfo_, &errors_, jpeg.data(), jpeg.size(), denominator)) return fatal();
-    if (cinfo_.output_components != 3) return make_error("the JPEG frame does not decode to RGB");
-    return check_size(cinfo_.output_width, cinfo_.output_height);
-  }
-  std::uint32_t width() const { return cinfo_.output_width; }
-  std::uint32_t height() const { return cinfo_.output_height; }
-
-  Result<void> rows(RgbImage& out) {
-    prepare(out, width(), height());
-    if (!jpeg_rows(&cinfo_, &errors_, out.pixels.data(), static_cast<std::size_t>(out.width) * 3)) return fatal();
-    return {};
-  }
-
-  Result<void> area(const PixelArea& area, RgbImage& out) {
-    prepare(out, width(), height());
-    const auto clip = [](int v, std::uint32_t limit) {
-      return static_cast<JDIMENSION>(std::clamp<std::int64_t>(v, 0, limit));
-    };
-    const JDIMENSION x0 = clip(area.x0 - kAreaMargin, width()), x1 = clip(area.x1 + kAreaMargin, width());
-    const JDIMENSION y0 = clip(area.y0 - kAreaMargin, height()), y1 = clip(area.y1 + kAreaMargin, height());
-    if (x0 >= x1 || y0 >= y1) return {};
-    if (!jpeg_area_rows(&cinfo_, &errors_, out.pixels.data(), static_cast<std::size_t>(out.width) * 3, x0, x1, y0,
-                        y1)) {
-      return fatal();
-    }
-    return {};
-  }
-
- private:
-  Error fatal() const { return make_error(std::string("libjpeg fatal error: ") + errors_.message); }
-
-  jpeg_decompress_struct cinfo_;
-  JpegErrors errors_;
-};
-
-}  // namespace
-
-Result<void> decode_mjpeg(std::span<const std::uint8_t> jpeg, RgbImage& out) {
-  JpegDecode decode;
-  if (auto ok = decode.begin(jpeg, 1); !ok) return ok;
-  return decode.rows(out);
-}
-
-namespace {
+// Columns decoded beyond each side of an asked-for area. A crop starts at a
+// block boundary and stops where asked, and libjpeg's smooth chroma
+// upsampling takes both ends for the frame's edges, so the end columns may
+// differ from a whole decode's; the column next to them does not. Rows need
+// no margin: a skip still decodes the chroma rows the first row is
+// upsampled from, and the last row waits for the chroma rows below it.
+constexpr int kAreaColumnMargin = 1;
 
 Result<void> check_denominator(unsigned denominator) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) {
@@ -229,25 +185,98 @@ Result<void> check_denominator(unsigned denominator) {
 
 }  // namespace
 
+struct MjpegDecoder::State {
+  jpeg_decompress_struct cinfo;
+  JpegErrors errors;
+  std::span<const std::uint8_t> jpeg;
+  bool started = false;
+  bool header = false;  // the frame's header is read and no decode has used it yet
+
+  Error fatal() const { return make_error(std::string("libjpeg fatal error: ") + errors.message); }
+
+  // The frame's header (read again when a decode has used it) and the output
+  // size at 1/`denominator`.
+  Result<void> begin(unsigned denominator) {
+    if (!started) return make_error("no JPEG frame was started");
+    const bool read_header = !header;
+    header = false;
+    if (!jpeg_begin(&cinfo, &errors, jpeg.data(), jpeg.size(), read_header, denominator)) return fatal();
+    if (cinfo.output_components != 3) return make_error("the JPEG frame does not decode to RGB");
+    return check_size(cinfo.output_width, cinfo.output_height);
+  }
+};
+
+MjpegDecoder::MjpegDecoder() : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.cinfo.err = jpeg_std_error(&s.errors.pub);
+  s.errors.pub.error_exit = jpeg_fail;
+  s.errors.pub.emit_message = jpeg_quiet;
+  s.errors.message[0] = '\0';
+  jpeg_create_decompress(&s.cinfo);
+}
+
+MjpegDecoder::~MjpegDecoder() { jpeg_destroy_decompress(&state_->cinfo); }
+
+Result<std::array<std::uint32_t, 2>> MjpegDecoder::start(std::span<const std::uint8_t> jpeg) {
+  State& s = *state_;
+  s.jpeg = jpeg;
+  s.started = true;
+  s.header = false;
+  if (auto ok = s.begin(1); !ok) return make_error(ok.error());
+  s.header = true;
+  return std::array<std::uint32_t, 2>{s.cinfo.output_width, s.cinfo.output_height};
+}
+
+Result<void> MjpegDecoder::whole(unsigned denominator, RgbImage& out) {
+  if (auto ok = check_denominator(denominator); !ok) return ok;
+  State& s = *state_;
+  if (auto ok = s.begin(denominator); !ok) return ok;
+  prepare(out, s.cinfo.output_width, s.cinfo.output_height);
+  if (!jpeg_rows(&s.cinfo, &s.errors, out.pixels.data(), static_cast<std::size_t>(out.width) * 3)) {
+    return s.fatal();
+  }
+  return {};
+}
+
+Result<void> MjpegDecoder::area(const PixelArea& area, unsigned denominator, RgbImage& out) {
+  if (auto ok = check_denominator(denominator); !ok) return ok;
+  State& s = *state_;
+  if (auto ok = s.begin(denominator); !ok) return ok;
+  const std::uint32_t width = s.cinfo.output_width, height = s.cinfo.output_height;
+  prepare(out, width, height);
+  const auto clip = [](int v, std::uint32_t limit) {
+    return static_cast<JDIMENSION>(std::clamp<std::int64_t>(v, 0, limit));
+  };
+  const JDIMENSION x0 = clip(area.x0 - kAreaColumnMargin, width), x1 = clip(area.x1 + kAreaColumnMargin, width);
+  const JDIMENSION y0 = clip(area.y0, height), y1 = clip(area.y1, height);
+  if (x0 >= x1 || y0 >= y1) {
+    s.header = true;  // nothing decoded: the header serves the next decode
+    return {};
+  }
+  if (!jpeg_area_rows(&s.cinfo, &s.errors, out.pixels.data(), static_cast<std::size_t>(width) * 3, x0, x1, y0,
+                      y1)) {
+    return s.fatal();
+  }
+  return {};
+}
+
+Result<void> decode_mjpeg(std::span<const std::uint8_t> jpeg, RgbImage& out) {
+  return decode_mjpeg_reduced(jpeg, 1, out);
+}
+
 Result<void> decode_mjpeg_reduced(std::span<const std::uint8_t> jpeg, unsigned denominator, RgbImage& out) {
   if (auto ok = check_denominator(denominator); !ok) return ok;
-  JpegDecode decode;
-  if (auto ok = decode.begin(jpeg, denominator); !ok) return ok;
-  return decode.rows(out);
+  MjpegDecoder decoder;
+  if (auto size = decoder.start(jpeg); !size) return make_error(size.error());
+  return decoder.whole(denominator, out);
 }
 
 Result<void> decode_mjpeg_area(std::span<const std::uint8_t> jpeg, const PixelArea& area, RgbImage& out,
                                unsigned denominator) {
   if (auto ok = check_denominator(denominator); !ok) return ok;
-  JpegDecode decode;
-  if (auto ok = decode.begin(jpeg, denominator); !ok) return ok;
-  return decode.area(area, out);
-}
-
-Result<std::array<std::uint32_t, 2>> mjpeg_size(std::span<const std::uint8_t> jpeg) {
-  JpegDecode decode;
-  if (auto ok = decode.begin(jpeg, 1); !ok) return make_error(ok.error());
-  return std::array<std::uint32_t, 2>{decode.width(), decode.height()};
+  MjpegDecoder decoder;
+  if (auto size = decoder.start(jpeg); !size) return make_error(size.error());
+  return decoder.area(area, denominator, out);
 }
 
 // YUYV and NV12 are BT.601 studio range (16..235), as webcams deliver them,
@@ -324,7 +353,7 @@ Result<void> CameraFrame::start(const RawFrame& frame) {
   decode_seconds_ = 0;
   mjpeg_ = frame.format == PixelFormat::Mjpeg;
   if (mjpeg_) {
-    auto size = mjpeg_size(frame.data);
+    auto size = jpeg_.start(frame.data);
     if (!size) return make_error(size.error());
     width_ = (*size)[0];
     height_ = (*size)[1];
@@ -337,7 +366,8 @@ Result<void> CameraFrame::start(const RawFrame& frame) {
   return {};
 }
 
-bool CameraFrame::timed(const std::function<Result<void>()>& decode) {
+template <typename Decode>
+bool CameraFrame::timed(const Decode& decode) {
   const auto t0 = std::chrono::steady_clock::now();
   auto ok = decode();
   decode_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -359,7 +389,7 @@ std::optional<FrameView> CameraFrame::full(const PixelArea& wanted) {
       next = {std::min(area.x0, decoded_->x0), std::min(area.y0, decoded_->y0), std::max(area.x1, decoded_->x1),
               std::max(area.y1, decoded_->y1)};
     }
-    if (!timed([&] { return decode_mjpeg_area(raw_->data, next, full_); })) return std::nullopt;
+    if (!timed([&] { return jpeg_.area(next, 1, full_); })) return std::nullopt;
     decoded_ = next;
   } else if (full_.width != width_ || full_.height != height_) {
     prepare(full_, width_, height_);  // nothing of it is read
@@ -375,14 +405,14 @@ std::optional<FrameView> CameraFrame::reduced(int min_side) {
     denominator /= 2;
   }
   if (denominator == 1) return std::nullopt;
-  if (!timed([&] { return decode_mjpeg_reduced(raw_->data, denominator, reduced_); })) return std::nullopt;
+  if (!timed([&] { return jpeg_.whole(denominator, reduced_); })) return std::nullopt;
   return FrameView{reduced_.pixels, static_cast<int>(reduced_.width), static_cast<int>(reduced_.height)};
 }
 
 std::optional<FrameView> CameraFrame::reduced_part(const PixelArea& area, int denominator) {
   if (!raw_ || !mjpeg_ || !error_.empty()) return std::nullopt;
   if (denominator != 2 && denominator != 4 && denominator != 8) return std::nullopt;
-  if (!timed([&] { return decode_mjpeg_area(raw_->data, area, part_, static_cast<unsigned>(denominator)); })) {
+  if (!timed([&] { return jpeg_.area(area, static_cast<unsigned>(denominator), part_); })) {
     return std::nullopt;
   }
   return FrameView{part_.pixels, static_cast<int>(part_.width), static_cast<int>(part_.height)};

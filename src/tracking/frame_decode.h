@@ -2,7 +2,7 @@
 // Camera frames to packed 8-bit RGB (three bytes a pixel, rows top to bottom).
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,17 +30,41 @@ bool is_decodable(PixelFormat format);
 // frame, say) are not errors. A frame shorter than its format needs fails.
 Result<void> decode_frame(const RawFrame& frame, RgbImage& out);
 
-// The single converters, for callers that know their format.
+// A JPEG decoder kept from frame to frame, so that libjpeg's state is made
+// once and a frame's header is read once for its first decode. A libjpeg
+// failure leaves it ready for the next frame. Huffman and quantization tables
+// a frame leaves out are the last frame's that had them (or, for Huffman
+// tables, libjpeg's standard ones), as in any JPEG stream.
+class MjpegDecoder {
+ public:
+  MjpegDecoder();
+  ~MjpegDecoder();
+  MjpegDecoder(const MjpegDecoder&) = delete;
+  MjpegDecoder& operator=(const MjpegDecoder&) = delete;
+
+  // Reads the header of the next frame, whose bytes must stay unchanged
+  // until the next start: its width and height.
+  Result<std::array<std::uint32_t, 2>> start(std::span<const std::uint8_t> jpeg);
+  // The whole frame at 1/`denominator` of its size (1, 2, 4 or 8; a
+  // fraction of a pixel rounds up), through libjpeg's own scaling.
+  Result<void> whole(unsigned denominator, RgbImage& out);
+  // Only `area` of the frame (and a column either side) at 1/`denominator`
+  // of its size, `area` in that size's pixels: `out` takes that size, its
+  // pixels inside the area are whole()'s, the others stay as they were (zero
+  // where `out` grew).
+  Result<void> area(const PixelArea& area, unsigned denominator, RgbImage& out);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The single converters, for callers that know their format; the MJPEG ones
+// each use a decoder of their own.
 Result<void> decode_mjpeg(std::span<const std::uint8_t> jpeg, RgbImage& out);
-// A JPEG frame's width and height, from its header.
-Result<std::array<std::uint32_t, 2>> mjpeg_size(std::span<const std::uint8_t> jpeg);
-// The whole JPEG frame at 1/`denominator` of its size (1, 2, 4 or 8; a
-// fraction of a pixel rounds up), through libjpeg's own scaling.
+// MjpegDecoder::whole.
 Result<void> decode_mjpeg_reduced(std::span<const std::uint8_t> jpeg, unsigned denominator, RgbImage& out);
-// Only `area` of a JPEG frame (and a little around it) at 1/`denominator` of
-// its size (1, 2, 4 or 8), `area` in that size's pixels: `out` takes that
-// size, its pixels inside the area are decode_mjpeg_reduced's, the others
-// stay as they were (zero where `out` grew).
+// MjpegDecoder::area.
 Result<void> decode_mjpeg_area(std::span<const std::uint8_t> jpeg, const PixelArea& area, RgbImage& out,
                                unsigned denominator = 1);
 Result<void> yuyv_to_rgb(std::span<const std::uint8_t> data, std::uint32_t width, std::uint32_t height,
@@ -51,8 +75,8 @@ Result<void> nv12_to_rgb(std::span<const std::uint8_t> data, std::uint32_t width
 // The capture thread's frames as the face pipeline reads them. An MJPEG
 // frame is decoded only as far as it is read (the whole frame reduced for the
 // detector, the area around the face at full or reduced size); other formats
-// are converted whole when the frame comes. Buffers are kept from frame to
-// frame.
+// are converted whole when the frame comes. Buffers and the JPEG decoder
+// are kept from frame to frame.
 class CameraFrame final : public FaceFrame {
  public:
   // Takes the next frame, which must stay unchanged until the next start:
@@ -70,11 +94,13 @@ class CameraFrame final : public FaceFrame {
 
  private:
   // Runs one decode, adding its time and keeping its failure; false on failure.
-  bool timed(const std::function<Result<void>()>& decode);
+  template <typename Decode>
+  bool timed(const Decode& decode);
 
   const RawFrame* raw_ = nullptr;
   bool mjpeg_ = false;
   std::uint32_t width_ = 0, height_ = 0;
+  MjpegDecoder jpeg_;
   RgbImage full_;
   RgbImage reduced_;
   RgbImage part_;

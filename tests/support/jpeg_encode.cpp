@@ -8,7 +8,7 @@
 namespace talvor::test {
 
 std::vector<std::uint8_t> encode_jpeg(const std::vector<std::uint8_t>& rgb, int width, int height, int quality,
-                                      int chroma_h, int chroma_v) {
+                                      int chroma_h, int chroma_v, bool progressive, int restart_rows) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -24,6 +24,8 @@ std::vector<std::uint8_t> encode_jpeg(const std::vector<std::uint8_t>& rgb, int 
   jpeg_set_quality(&cinfo, quality, TRUE);
   cinfo.comp_info[0].h_samp_factor = chroma_h;
   cinfo.comp_info[0].v_samp_factor = chroma_v;
+  if (progressive) jpeg_simple_progression(&cinfo);
+  cinfo.restart_in_rows = restart_rows;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<std::uint8_t*>(rgb.data()) + static_cast<std::size_t>(cinfo.next_scanline) * width * 3;

@@ -109,7 +109,9 @@ std::vector<JpegCase> jpeg_cases() {
           {"4:2:2", test::encode_jpeg(rgb, w, h, 90, 2, 1)},
           {"4:4:4", test::encode_jpeg(rgb, w, h, 90, 1, 1)},
           {"4:1:1", test::encode_jpeg(rgb, w, h, 90, 4, 1)},
-          {"4:4:0", test::encode_jpeg(rgb, w, h, 90, 1, 2)}};
+          {"4:4:0", test::encode_jpeg(rgb, w, h, 90, 1, 2)},
+          {"4:2:0 progressive", test::encode_jpeg(rgb, w, h, 90, 2, 2, true)},
+          {"4:2:2 with restart markers", test::encode_jpeg(rgb, w, h, 90, 2, 1, false, 1)}};
 }
 
 // Bytes of `got` inside `area` (clipped to the frame) that differ from `want`.
@@ -122,13 +124,16 @@ int differing_bytes(const RgbImage& got, const RgbImage& want, const PixelArea& 
   return differ;
 }
 
-// At full size and at each reduced size (djpeg's -scale output, as below).
+// At full size and at each reduced size (djpeg's -scale output, as below),
+// in every chroma layout: a few named areas, and areas whose first and last
+// columns and rows fall on every offset within 32 pixels (the widest MCU),
+// from the frame's corner and from its middle.
 TEST(DecodeMjpegTest, AnAreaDecodesAsTheWholeFrameInsideIt) {
   struct Area {
     const char* what;
     int x0, y0, x1, y1;  // as fractions of 1000 of the frame, to fit every size
   };
-  const Area areas[] = {
+  const Area named[] = {
       {"whole", 0, 0, 1000, 1000},      {"top left", 0, 0, 40, 40},       {"middle", 111, 163, 571, 529},
       {"bottom right", 700, 810, 1000, 1000}, {"one pixel", 500, 500, 0, 0}, {"a band of rows", 0, 400, 1000, 460},
       {"past the edges", -200, -300, 400, 1300},
@@ -140,10 +145,20 @@ TEST(DecodeMjpegTest, AnAreaDecodesAsTheWholeFrameInsideIt) {
       RgbImage whole;
       ASSERT_TRUE(decode_mjpeg_reduced(c.jpeg, d, whole).ok());
       const int w = static_cast<int>(whole.width), h = static_cast<int>(whole.height);
-      for (const Area& a : areas) {
-        SCOPED_TRACE(a.what);
-        PixelArea area{a.x0 * w / 1000, a.y0 * h / 1000, a.x1 * w / 1000, a.y1 * h / 1000};
-        if (a.x1 == 0) area = {area.x0, area.y0, area.x0 + 1, area.y0 + 1};
+      std::vector<PixelArea> areas;
+      for (const Area& a : named) {
+        const PixelArea area{a.x0 * w / 1000, a.y0 * h / 1000, a.x1 * w / 1000, a.y1 * h / 1000};
+        areas.push_back(a.x1 == 0 ? PixelArea{area.x0, area.y0, area.x0 + 1, area.y0 + 1} : area);
+      }
+      // Starts at k and ends at 1 + 3k modulo 32: every offset once each.
+      for (const auto& [ox, oy] : {std::pair{0, 0}, {w / 2, h / 2}})
+        for (int k = 0; k < 32; ++k) {
+          const int side = 1 + (2 * k) % 32;
+          areas.push_back({ox + k, oy + k, ox + k + side, oy + k + side});
+        }
+      for (const PixelArea& area : areas) {
+        SCOPED_TRACE(::testing::Message() << "area " << area.x0 << "," << area.y0 << " to " << area.x1 << ","
+                                          << area.y1);
         RgbImage got;
         got.width = whole.width;
         got.height = whole.height;
@@ -163,14 +178,83 @@ TEST(DecodeMjpegTest, AnAreaDecodesAsTheWholeFrameInsideIt) {
   EXPECT_NE(bad.error().find("1, 2, 4 or 8"), std::string::npos) << bad.error();
 }
 
-TEST(DecodeMjpegTest, AnAreaLeavesRowsFarBelowItUndecoded) {
+// No row above or below the area is decoded into the image.
+TEST(DecodeMjpegTest, AnAreaWritesNoRowOutsideIt) {
   const auto jpeg = read_file(TALVOR_FACE_FIXTURE);
   RgbImage got;
   got.width = 512;
   got.height = 600;
   got.pixels.assign(512 * 600 * 3, 0x5A);
-  ASSERT_TRUE(decode_mjpeg_area(jpeg, {100, 100, 200, 200}, got).ok());
-  EXPECT_TRUE(std::all_of(got.pixels.begin() + 400 * 512 * 3, got.pixels.end(), [](std::uint8_t v) { return v == 0x5A; }));
+  ASSERT_TRUE(decode_mjpeg_area(jpeg, {100, 101, 200, 203}, got).ok());
+  const auto untouched = [&](int y0, int y1) {
+    return std::all_of(got.pixels.begin() + y0 * 512 * 3, got.pixels.begin() + y1 * 512 * 3,
+                       [](std::uint8_t v) { return v == 0x5A; });
+  };
+  EXPECT_TRUE(untouched(0, 101));
+  EXPECT_FALSE(untouched(101, 203));
+  EXPECT_TRUE(untouched(203, 600));
+}
+
+// A JPEG whose first Huffman table has more codes of length 1 than there are:
+// its header reads, its decode fails.
+std::vector<std::uint8_t> with_broken_huffman_table(std::vector<std::uint8_t> jpeg) {
+  for (std::size_t i = 2; i + 21 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xC4) continue;
+    std::uint8_t* counts = &jpeg[i + 5];  // after the marker, its length and the table's class and number
+    for (int length = 15; length > 0; --length) {
+      if (counts[length] < 2) continue;
+      counts[length] -= 2;
+      counts[0] += 2;
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no Huffman table to break";
+  return jpeg;
+}
+
+// The capture thread keeps one decoder: frames of other sizes and layouts,
+// failures in a header and in a decode, and several decodes of one frame
+// must leave it giving what a fresh decoder gives.
+TEST(MjpegDecoderTest, OneDecoderReadsFrameAfterFrameAndRecoversFromFailures) {
+  const auto cases = jpeg_cases();
+  const std::vector<std::uint8_t> garbage = {0xFF, 0xD8, 0xFF, 0x01, 0x00, 0x10, 0x20};
+  const std::vector<std::uint8_t> broken = with_broken_huffman_table(cases[1].jpeg);
+  const auto fatal = [](const Result<void>& r) {
+    return !r.ok() && r.error().rfind("libjpeg fatal error: ", 0) == 0 &&
+           r.error().size() > std::string("libjpeg fatal error: ").size();
+  };
+  MjpegDecoder decoder;
+  RgbImage out;
+  EXPECT_FALSE(decoder.whole(1, out).ok());  // no frame yet
+  for (int round = 0; round < 2; ++round)
+    for (const JpegCase& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", round " << round);
+      const auto header = decoder.start(garbage);
+      ASSERT_FALSE(header.ok());
+      EXPECT_EQ(header.error().rfind("libjpeg fatal error: ", 0), 0u) << header.error();
+      ASSERT_TRUE(decoder.start(broken).ok());
+      EXPECT_TRUE(fatal(decoder.whole(2, out)));
+      EXPECT_TRUE(fatal(decoder.area({10, 10, 50, 50}, 1, out)));
+
+      RgbImage full, half;
+      ASSERT_TRUE(decode_mjpeg(c.jpeg, full).ok());
+      ASSERT_TRUE(decode_mjpeg_reduced(c.jpeg, 2, half).ok());
+      const auto size = decoder.start(c.jpeg);
+      ASSERT_TRUE(size.ok()) << size.error();
+      EXPECT_EQ((*size)[0], full.width);
+      EXPECT_EQ((*size)[1], full.height);
+      // The first decode uses the header read at the start; the others read it again.
+      ASSERT_TRUE(decoder.whole(2, out).ok());
+      EXPECT_TRUE(out.pixels == half.pixels);
+      const int w = static_cast<int>(full.width), h = static_cast<int>(full.height);
+      const PixelArea area{w / 3 + round, h / 3 + round, w / 2 + 3, h / 2 + 5};
+      RgbImage part;
+      ASSERT_TRUE(decoder.area(area, 1, part).ok());
+      EXPECT_EQ(differing_bytes(part, full, area), 0);
+      ASSERT_TRUE(decoder.area({0, 0, 0, 0}, 1, part).ok());  // nothing to decode
+      ASSERT_TRUE(decoder.whole(1, out).ok());
+      EXPECT_TRUE(out.pixels == full.pixels);
+    }
 }
 
 TEST(DecodeMjpegTest, ReducedFramesMatchDjpegScaled) {
@@ -267,6 +351,14 @@ TEST(CameraFrameTest, OtherFormatsAreConvertedWholeAndBadFramesFail) {
   auto bad = frame.start({PixelFormat::Mjpeg, 640, 480, 0, {'n', 'o'}});
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().rfind("libjpeg fatal error: ", 0), 0u) << bad.error();
+  // The next good frame decodes.
+  const RawFrame good{PixelFormat::Mjpeg, 333, 251, 0, jpeg_cases()[1].jpeg};
+  RgbImage whole;
+  ASSERT_TRUE(decode_mjpeg(good.data, whole).ok());
+  ASSERT_TRUE(frame.start(good).ok());
+  const auto after = frame.full({0, 0, 333, 251});
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(std::equal(after->rgb.begin(), after->rgb.end(), whole.pixels.begin(), whole.pixels.end()));
   auto short_yuyv = frame.start({PixelFormat::Yuyv, 640, 480, 0, yuyv});
   ASSERT_FALSE(short_yuyv.ok());
   EXPECT_NE(short_yuyv.error().find("too short"), std::string::npos);
