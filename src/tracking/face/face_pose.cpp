@@ -27,6 +27,8 @@ std::optional<PoseFit> fit_pose(std::span<const FacePoint> landmarks,
   const double aspect = w_px * t / h_px;
   std::vector<LandmarkWeight> used;
   std::vector<Eigen::Vector3d> source;
+  used.reserve(weights.size());
+  source.reserve(weights.size());
   for (const LandmarkWeight& lw : weights) {
     if (lw.index >= landmarks.size() || lw.index >= canonical.size()) continue;
     used.push_back(lw);

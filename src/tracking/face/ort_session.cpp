@@ -55,34 +55,11 @@ OnnxEnvironment& process_onnx_environment() {
 
 // --- outputs ---
 
-OnnxOutputs::OnnxOutputs(std::vector<std::string> names, std::vector<OrtValue*> values)
-    : names_(std::move(names)), values_(std::move(values)) {}
-
-OnnxOutputs::OnnxOutputs(OnnxOutputs&& other) noexcept
-    : names_(std::move(other.names_)), values_(std::exchange(other.values_, {})) {}
-
-OnnxOutputs& OnnxOutputs::operator=(OnnxOutputs&& other) noexcept {
-  if (this != &other) {
-    release();
-    names_ = std::move(other.names_);
-    values_ = std::exchange(other.values_, {});
-  }
-  return *this;
-}
-
-OnnxOutputs::~OnnxOutputs() { release(); }
-
-void OnnxOutputs::release() {
-  for (OrtValue* v : values_) {
-    if (v) ort_api().ReleaseValue(v);
-  }
-  values_.clear();
-}
-
 Result<std::span<const float>> OnnxOutputs::floats(const std::string& name) const {
-  const auto it = std::find(names_.begin(), names_.end(), name);
-  if (it == names_.end()) return make_error("model has no output " + name);
-  return floats(static_cast<size_t>(it - names_.begin()));
+  for (size_t i = 0; i < shapes_.size(); ++i) {
+    if (shapes_[i].name == name) return floats(i);
+  }
+  return make_error("model has no output " + name);
 }
 
 Result<std::span<const float>> OnnxOutputs::floats(size_t position) const {
@@ -118,6 +95,25 @@ Result<std::span<const float>> OnnxOutputs::floats(size_t position) const {
 
 void OnnxModel::SessionDeleter::operator()(OrtSession* s) const { ort_api().ReleaseSession(s); }
 void OnnxModel::MemoryDeleter::operator()(OrtMemoryInfo* m) const { ort_api().ReleaseMemoryInfo(m); }
+
+OnnxModel::RunValues::RunValues(RunValues&& other) noexcept : values(std::exchange(other.values, {})) {}
+
+OnnxModel::RunValues& OnnxModel::RunValues::operator=(RunValues&& other) noexcept {
+  if (this != &other) {
+    release();
+    values = std::exchange(other.values, {});
+  }
+  return *this;
+}
+
+OnnxModel::RunValues::~RunValues() { release(); }
+
+void OnnxModel::RunValues::release() {
+  for (OrtValue*& v : values) {
+    if (v) ort_api().ReleaseValue(v);
+    v = nullptr;
+  }
+}
 
 namespace {
 
@@ -214,6 +210,8 @@ Result<OnnxModel> OnnxModel::create(OrtEnv* env, std::span<const unsigned char> 
   if (!outputs) return make_error(outputs.error());
   model.inputs_ = std::move(*inputs);
   model.outputs_ = std::move(*outputs);
+  for (const TensorShape& s : model.outputs_) model.output_names_.push_back(s.name.c_str());
+  model.last_.values.assign(model.outputs_.size(), nullptr);
   return model;
 }
 
@@ -232,8 +230,9 @@ const TensorShape* OnnxModel::output(const std::string& name) const {
 }
 
 Result<OnnxOutputs> OnnxModel::run(const std::string& input_name, std::span<float> data,
-                                 std::span<const int64_t> shape) const {
+                                   std::span<const int64_t> shape) {
   if (!session_) return make_error("model not loaded");
+  last_.release();
   const OrtApi& api = ort_api();
   OrtValue* input = nullptr;
   std::string error = ort_take_error(api.CreateTensorWithDataAsOrtValue(
@@ -241,20 +240,12 @@ Result<OnnxOutputs> OnnxModel::run(const std::string& input_name, std::span<floa
       ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT, &input));
   if (!error.empty()) return make_error(std::move(error));
 
-  std::vector<const char*> output_names;
-  std::vector<std::string> names;
-  for (const TensorShape& s : outputs_) {
-    output_names.push_back(s.name.c_str());
-    names.push_back(s.name);
-  }
-  std::vector<OrtValue*> values(outputs_.size(), nullptr);
   const char* input_names[] = {input_name.c_str()};
-  error = ort_take_error(api.Run(session_.get(), nullptr, input_names, &input, 1,
-                                 output_names.data(), output_names.size(), values.data()));
+  error = ort_take_error(api.Run(session_.get(), nullptr, input_names, &input, 1, output_names_.data(),
+                                 output_names_.size(), last_.values.data()));
   api.ReleaseValue(input);
-  OnnxOutputs outputs(std::move(names), std::move(values));
   if (!error.empty()) return make_error(std::move(error));
-  return outputs;
+  return OnnxOutputs(outputs_, last_.values);
 }
 
 }  // namespace talvor

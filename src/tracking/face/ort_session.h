@@ -54,23 +54,21 @@ struct TensorShape {
   std::vector<int64_t> dims;  // -1 for a dimension the model leaves open
 };
 
-// The outputs of one run, released together.
+// The outputs of a model's last run, read by name or position: a view of
+// what the model holds, valid until it runs again or goes.
 class OnnxOutputs {
  public:
   OnnxOutputs() = default;
-  OnnxOutputs(std::vector<std::string> names, std::vector<OrtValue*> values);
-  OnnxOutputs(OnnxOutputs&&) noexcept;
-  OnnxOutputs& operator=(OnnxOutputs&&) noexcept;
-  ~OnnxOutputs();
+  OnnxOutputs(std::span<const TensorShape> shapes, std::span<OrtValue* const> values)
+      : shapes_(shapes), values_(values) {}
 
   // The float data of the output with this name, or why it cannot be read.
   Result<std::span<const float>> floats(const std::string& name) const;
   Result<std::span<const float>> floats(size_t position) const;
 
  private:
-  void release();
-  std::vector<std::string> names_;
-  std::vector<OrtValue*> values_;
+  std::span<const TensorShape> shapes_;
+  std::span<OrtValue* const> values_;
 };
 
 struct SessionOptionsDeleter {
@@ -101,9 +99,10 @@ class OnnxModel {
   const TensorShape* output(const std::string& name) const;
 
   // Runs with one named float input over the caller's buffer and asks for
-  // every output of the model.
+  // every output of the model. The outputs are held until the next run, so
+  // a run allocates no lists of its own.
   Result<OnnxOutputs> run(const std::string& input_name, std::span<float> data,
-                         std::span<const int64_t> shape) const;
+                          std::span<const int64_t> shape);
 
  private:
   struct SessionDeleter {
@@ -113,9 +112,23 @@ class OnnxModel {
     void operator()(OrtMemoryInfo* m) const;
   };
   std::unique_ptr<OrtSession, SessionDeleter> session_;
+  // The values of the last run, one for each output (null where none).
+  class RunValues {
+   public:
+    RunValues() = default;
+    RunValues(RunValues&& other) noexcept;
+    RunValues& operator=(RunValues&& other) noexcept;
+    ~RunValues();
+    void release();  // keeps one null entry for each output
+    std::vector<OrtValue*> values;
+  };
   std::unique_ptr<OrtMemoryInfo, MemoryDeleter> memory_;
   std::vector<TensorShape> inputs_;
   std::vector<TensorShape> outputs_;
+  // outputs_' names for the runtime. A move of outputs_ moves its buffer, not
+  // the strings in it, so the pointers stay good.
+  std::vector<const char*> output_names_;
+  RunValues last_;
 };
 
 }  // namespace talvor
