@@ -11,6 +11,7 @@
 
 #include "face_fixture.h"
 #include "face_model_data.h"
+#include "tracking/face/face_crop_paths.h"
 #include "tracking/face/face_models.h"
 
 namespace {
@@ -105,6 +106,33 @@ void BM_Crop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Crop)->Unit(benchmark::kMicrosecond);
+
+// The crop by each instruction-set path (0 one sample at a time, 1 SSE2,
+// 2 AVX2), with the frame in the cache (cold 0) or pushed out of it before
+// each run by 32 MB written elsewhere (cold 1), as the models' own work
+// between two frames' crops partly does.
+void BM_CropPath(benchmark::State& state) {
+  const auto path = static_cast<detail::CropPath>(state.range(0));
+  if (!detail::crop_path_available(path)) {
+    state.SkipWithError("this machine cannot take the path");
+    return;
+  }
+  FaceModels m = tracking();
+  const int n = m.landmark_crop;
+  std::vector<float> input(static_cast<size_t>(n) * n * 3);
+  std::vector<uint8_t> other(state.range(1) ? 32u << 20 : 0);
+  for (auto _ : state) {
+    if (!other.empty()) {
+      state.PauseTiming();
+      for (size_t i = 0; i < other.size(); i += 64) other[i] += 1;
+      benchmark::ClobberMemory();
+      state.ResumeTiming();
+    }
+    detail::face_crop_to_tensor(path, frame().rgb, kWidth, kHeight, m.region, n, input);
+    benchmark::DoNotOptimize(input.data());
+  }
+}
+BENCHMARK(BM_CropPath)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"path", "cold"})->Unit(benchmark::kMicrosecond);
 
 void BM_PoseFit(benchmark::State& state) {
   FaceModels m = tracking();

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 #include <vector>
+
+#include "tracking/face/face_crop_paths.h"
 
 namespace talvor {
 namespace {
@@ -171,6 +175,56 @@ TEST(FaceCrop, GivesThePlainSamplesToTheBit) {
       for (size_t e = 0; e < got.size(); ++e) {
         ASSERT_EQ(got[e], want[e]) << "region " << r.center_x << ", " << r.center_y << " size " << r.size
                                    << " angle " << r.rotation << ", n " << n << ", value " << e;
+      }
+    }
+  }
+}
+
+// Each instruction-set path this machine can take gives the plain samples to
+// the bit, on regions chosen for the paths' edges: blocks of eight and four
+// that straddle the frame's border or its last two columns, exact quarter and
+// half turns, rows of samples wholly outside, tiny and huge regions, and
+// crop sides that leave a few samples after the last whole block.
+TEST(FaceCrop, EveryPathGivesThePlainSamplesToTheBit) {
+  using detail::CropPath;
+  struct Frame {
+    int width, height;
+  };
+  // One pixel wide or high, odd sizes, and a frame wider than any block.
+  const Frame frames[] = {{97, 61}, {1, 1}, {2, 9}, {9, 2}, {3, 3}, {640, 48}};
+  struct Case {
+    float x, y, size, rotation;  // centre and size as fractions of the frame's width and height
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f, 0.8f, 0},          {0.5f, 0.5f, 0.8f, kPi / 2},   {0.5f, 0.5f, 0.8f, -kPi / 2},
+      {0.5f, 0.5f, 0.8f, kPi},        {0.5f, 0.5f, 0.8f, -kPi},      {0.5f, 0.5f, 1.0f, 0},
+      {0.5f, 0.5f, 1.5f, 0.2f},       {0.0f, 0.0f, 0.6f, 0.1f},      {1.0f, 1.0f, 0.6f, -0.1f},
+      {0.9f, 0.5f, 0.5f, 0},          {0.1f, 0.5f, 0.5f, 0},         {0.5f, 0.95f, 0.5f, 0.01f},
+      {0.5f, 0.5f, 0.01f, 0.3f},      {0.5f, 0.5f, 30.0f, 0.7f},     {0.5f, 0.5f, 1e6f, 0},
+      {3.0f, 0.5f, 0.5f, 0},          {0.5f, -2.0f, 0.5f, 0},        {0.5f, 0.5f, -0.8f, 1.0f},
+      {0.5f, 0.5f, 0.8f, 0.785f},     {0.3f, 0.7f, 0.9f, -2.5f},     {0.999f, 0.5f, 0.3f, 0},
+  };
+  std::vector<CropPath> paths;
+  for (CropPath p : {CropPath::scalar, CropPath::sse2, CropPath::avx2}) {
+    if (detail::crop_path_available(p)) paths.push_back(p);
+  }
+  if (paths.size() < 3) std::printf("the crop's AVX2 path is not checked on this machine\n");
+  for (const Frame& fr : frames) {
+    std::vector<uint8_t> frame(static_cast<size_t>(fr.width) * fr.height * 3);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 37 + i / 11);
+    for (const Case& c : cases) {
+      const FaceRegion r{c.x * fr.width, c.y * fr.height, c.size * std::max(fr.width, fr.height), c.rotation};
+      for (int n : {1, 3, 4, 7, 8, 9, 12, 17, 33}) {
+        const std::vector<float> want = plain_crop(frame, fr.width, fr.height, r, n);
+        for (CropPath path : paths) {
+          std::vector<float> got(want.size(), -1.0f);
+          detail::face_crop_to_tensor(path, frame, fr.width, fr.height, r, n, got);
+          for (size_t e = 0; e < got.size(); ++e) {
+            ASSERT_EQ(got[e], want[e]) << "path " << static_cast<int>(path) << ", frame " << fr.width << "x"
+                                       << fr.height << ", region " << r.center_x << ", " << r.center_y << " size "
+                                       << r.size << " angle " << r.rotation << ", n " << n << ", value " << e;
+          }
+        }
       }
     }
   }
