@@ -73,11 +73,30 @@ struct CropFrame {
   float first = 0;  // u, v of index 0
   float step_x = 0;
   float step_y = 0;
+  int64_t ahead = 0;  // bytes from a sample's top left pixel to the next row's sample
 
   void row_start(int i, float& row_x, float& row_y) const {
     const float v = first + static_cast<float>(i) * pitch;
     row_x = center_x + first * c - v * s - 0.5f;
     row_y = center_y + first * s + v * c - 0.5f;
+  }
+
+  // The frame rows a crop row reads have mostly left the cache since they
+  // were decoded, and a row's short runs of pixels are too short for the
+  // processor's own prefetching: a block asks for the two frame rows below
+  // the next crop row's first one, around its sample at byte `at`.
+  void prefetch_next_row(int64_t at) const {
+#if defined(__SSE2__) && defined(__GNUC__)
+    const int64_t last = static_cast<int64_t>(rgb.size()) - 1;
+    for (int64_t below : {1, 2}) {
+      const int64_t target = std::clamp<int64_t>(at + ahead + below * static_cast<int64_t>(stride), 0, last);
+      // Written out: for the baseline x86-64 target the compiler drops its
+      // prefetch built-in.
+      asm volatile("prefetcht0 %0" : : "m"(rgb[static_cast<size_t>(target)]));
+    }
+#else
+    (void)at;
+#endif
   }
 };
 
@@ -160,6 +179,7 @@ inline bool sample_four(const CropFrame& f, float row_x, float row_y, int j, flo
   for (int k = 0; k < 4; ++k) {
     p[k] = f.rgb.data() + static_cast<size_t>(ys[k]) * f.stride + static_cast<size_t>(xs[k]) * 3;
   }
+  f.prefetch_next_row(p[3] - f.rgb.data());
   const auto word = [](const uint8_t* at) {
     int32_t bits;
     std::memcpy(&bits, at, 4);
@@ -261,17 +281,6 @@ TALVOR_AVX2 void crop_avx2(const CropFrame& f, float* dst) {
   const uint8_t* top = f.rgb.data();
   const uint8_t* bottom = top + f.stride;
   const int n = f.n;
-  // The frame rows a crop row reads have mostly left the cache since they
-  // were decoded, and a row's short runs of pixels are too short for the
-  // processor's own prefetching: each block asks for the two frame rows
-  // below the next crop row's first one, around the block's last sample.
-  const auto whole_pixels = [](float v) -> int64_t { return std::abs(v) < 1e6f ? std::lround(v) : 0; };
-  const int64_t ahead =
-      whole_pixels(f.pitch * f.c) * static_cast<int64_t>(f.stride) - whole_pixels(f.pitch * f.s) * 3;
-  const int64_t last_byte = static_cast<int64_t>(f.rgb.size()) - 1;
-  const auto prefetch = [&](int64_t at) {
-    _mm_prefetch(reinterpret_cast<const char*>(top + std::clamp<int64_t>(at, 0, last_byte)), _MM_HINT_T0);
-  };
   for (int i = 0; i < n; ++i) {
     float row_x, row_y;
     f.row_start(i, row_x, row_y);
@@ -305,8 +314,7 @@ TALVOR_AVX2 void crop_avx2(const CropFrame& f, float* dst) {
       alignas(32) uint32_t offset[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(offset),
                          _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), _mm256_mullo_epi32(x0, three)));
-      prefetch(offset[7] + ahead + static_cast<int64_t>(f.stride));
-      prefetch(offset[7] + ahead + 2 * static_cast<int64_t>(f.stride));
+      f.prefetch_next_row(offset[7]);
       // Samples k and k + 4 in the two halves.
       __m256i squares[4];
       for (int k = 0; k < 4; ++k) {
@@ -445,6 +453,9 @@ void face_crop_to_tensor(CropPath path, std::span<const uint8_t> rgb, int width,
   f.first = (0.5f / static_cast<float>(n) - 0.5f) * region.size;
   f.step_x = f.pitch * f.c;
   f.step_y = f.pitch * f.s;
+  const auto whole_pixels = [](float v) -> int64_t { return std::abs(v) < 1e6f ? std::lround(v) : 0; };
+  // The next row lies a pitch along (-sin, cos): step_x rows down, step_y pixels left.
+  f.ahead = whole_pixels(f.step_x) * static_cast<int64_t>(f.stride) - whole_pixels(f.step_y) * 3;
   switch (path) {
 #if defined(TALVOR_CROP_AVX2)
     case CropPath::avx2:
