@@ -219,6 +219,11 @@ MjpegDecoder::~MjpegDecoder() { jpeg_destroy_decompress(&state_->cinfo); }
 
 Result<std::array<std::uint32_t, 2>> MjpegDecoder::start(std::span<const std::uint8_t> jpeg) {
   State& s = *state_;
+  // libjpeg keeps the tables a frame defined for the frames after it, but a
+  // webcam frame without tables means the standard ones: each frame starts
+  // from a fresh object.
+  jpeg_destroy_decompress(&s.cinfo);
+  jpeg_create_decompress(&s.cinfo);
   s.jpeg = jpeg;
   s.started = true;
   s.header = false;

@@ -30,11 +30,11 @@ bool is_decodable(PixelFormat format);
 // frame, say) are not errors. A frame shorter than its format needs fails.
 Result<void> decode_frame(const RawFrame& frame, RgbImage& out);
 
-// A JPEG decoder kept from frame to frame, so that libjpeg's state is made
-// once and a frame's header is read once for its first decode. A libjpeg
-// failure leaves it ready for the next frame. Huffman and quantization tables
-// a frame leaves out are the last frame's that had them (or, for Huffman
-// tables, libjpeg's standard ones), as in any JPEG stream.
+// A JPEG decoder kept from frame to frame, so that a frame's header is read
+// once for its first decode and the buffers stay. A libjpeg failure leaves it
+// ready for the next frame. Each frame is read as a fresh decoder would read
+// it: Huffman tables it leaves out are the standard ones (as in MJPEG), never
+// an earlier frame's.
 class MjpegDecoder {
  public:
   MjpegDecoder();

@@ -257,6 +257,43 @@ TEST(MjpegDecoderTest, OneDecoderReadsFrameAfterFrameAndRecoversFromFailures) {
     }
 }
 
+// `jpeg` without its Huffman table segments, as webcams send MJPEG frames
+// coded with the standard tables.
+std::vector<std::uint8_t> without_huffman_tables(const std::vector<std::uint8_t>& jpeg) {
+  std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+  std::size_t i = 2;
+  while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] != 0xDA) {
+    const std::size_t length = 2 + (static_cast<std::size_t>(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+    if (jpeg[i + 1] != 0xC4) out.insert(out.end(), jpeg.begin() + i, jpeg.begin() + i + length);
+    i += length;
+  }
+  out.insert(out.end(), jpeg.begin() + i, jpeg.end());
+  return out;
+}
+
+// A frame without tables means the standard ones, whatever tables the frame
+// before it brought (its own optimised ones here).
+TEST(MjpegDecoderTest, AFrameWithoutHuffmanTablesUsesTheStandardOnes) {
+  const auto cases = jpeg_cases();
+  const std::vector<std::uint8_t>& own_tables = cases[6].jpeg;  // progressive: optimised tables
+  const std::vector<std::uint8_t> bare = without_huffman_tables(cases[1].jpeg);
+  ASSERT_LT(bare.size(), cases[1].jpeg.size());
+  RgbImage want, got;
+  ASSERT_TRUE(decode_mjpeg(bare, want).ok());
+  ASSERT_TRUE(decode_mjpeg(cases[1].jpeg, got).ok());
+  ASSERT_TRUE(got.pixels == want.pixels);  // the encoder's tables are the standard ones
+
+  MjpegDecoder decoder;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(decoder.start(own_tables).ok());
+    ASSERT_TRUE(decoder.whole(1, got).ok());
+    ASSERT_TRUE(decoder.start(bare).ok());
+    const Result<void> decoded = decoder.whole(1, got);
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_TRUE(got.pixels == want.pixels) << "round " << round;
+  }
+}
+
 TEST(DecodeMjpegTest, ReducedFramesMatchDjpegScaled) {
   const fs::path fixture = TALVOR_FACE_FIXTURE;
   const auto jpeg = read_file(fixture);
