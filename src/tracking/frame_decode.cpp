@@ -36,9 +36,22 @@ void jpeg_fail(j_common_ptr cinfo) {
 // trace messages are not failures: the frame decodes as well as it can.
 void jpeg_quiet(j_common_ptr, int) {}
 
-// The three functions below only touch plain C data, so jumping out of
-// libjpeg back into them skips no destructor. After a failure the object is
-// reset, ready for the next frame.
+// The functions below only touch plain C data, so jumping out of libjpeg back
+// into them skips no destructor. After a failure the object is reset, ready
+// for the next frame.
+
+// A fresh decompress object in place of whatever `cinfo` held. Setting one up
+// allocates, and a failure there is reported like any other: the object is
+// then left destroyed.
+bool jpeg_fresh(jpeg_decompress_struct* cinfo, JpegErrors* errors) {
+  if (setjmp(errors->jump)) {
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
+  jpeg_destroy_decompress(cinfo);
+  jpeg_create_decompress(cinfo);
+  return true;
+}
 
 // Reads the header of `data` (when `read_header`) and sets the output size.
 bool jpeg_begin(jpeg_decompress_struct* cinfo, JpegErrors* errors, const std::uint8_t* data, std::size_t size,
@@ -76,16 +89,17 @@ bool jpeg_rows(jpeg_decompress_struct* cinfo, JpegErrors* errors, std::uint8_t* 
 }
 
 // Columns [x0, x1) of rows [y0, y1) into a whole-frame buffer: the rows above
-// are skipped, the columns either side cropped, and the rows below never
-// decoded. The crop starts at a block boundary, so a few more columns come out.
+// are skipped, the columns either side cropped (when `crop`, else the rows
+// come out whole), and the rows below never decoded. The crop starts at a
+// block boundary, so a few more columns come out.
 bool jpeg_area_rows(jpeg_decompress_struct* cinfo, JpegErrors* errors, std::uint8_t* out, std::size_t row_bytes,
-                    JDIMENSION x0, JDIMENSION x1, JDIMENSION y0, JDIMENSION y1) {
+                    JDIMENSION x0, JDIMENSION x1, JDIMENSION y0, JDIMENSION y1, bool crop) {
   if (setjmp(errors->jump)) {
     jpeg_abort_decompress(cinfo);
     return false;
   }
   jpeg_start_decompress(cinfo);
-  JDIMENSION x = x0, width = x1 - x0;
+  JDIMENSION x = crop ? x0 : 0, width = crop ? x1 - x0 : cinfo->output_width;
   if (width < cinfo->output_width) jpeg_crop_scanline(cinfo, &x, &width);
   if (y0 > 0) jpeg_skip_scanlines(cinfo, y0);
   JSAMPROW rows[16];
@@ -176,6 +190,24 @@ namespace {
 // upsampled from, and the last row waits for the chroma rows below it.
 constexpr int kAreaColumnMargin = 1;
 
+// libjpeg-turbo (2.1 at least) works out the width of a cropped row wrongly
+// when it scales a component sampled 4x2 or 2x4 times more coarsely than the
+// frame, and those columns come out wrong; a fractional sampling ratio is
+// nothing it is known to crop well either. Such frames are cropped only at
+// full size. Called with the frame's header read.
+bool crops_when_scaled(const jpeg_decompress_struct& cinfo) {
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    if (comp.h_samp_factor <= 0 || comp.v_samp_factor <= 0 || cinfo.max_h_samp_factor % comp.h_samp_factor != 0 ||
+        cinfo.max_v_samp_factor % comp.v_samp_factor != 0) {
+      return false;
+    }
+    const int h = cinfo.max_h_samp_factor / comp.h_samp_factor, v = cinfo.max_v_samp_factor / comp.v_samp_factor;
+    if ((h == 4 && v == 2) || (h == 2 && v == 4)) return false;
+  }
+  return true;
+}
+
 Result<void> check_denominator(unsigned denominator) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) {
     return make_error("a JPEG frame is reduced by 1, 2, 4 or 8, not " + std::to_string(denominator));
@@ -186,11 +218,12 @@ Result<void> check_denominator(unsigned denominator) {
 }  // namespace
 
 struct MjpegDecoder::State {
-  jpeg_decompress_struct cinfo;
+  jpeg_decompress_struct cinfo{};  // zeroed: destroying it before any set-up does nothing
   JpegErrors errors;
   std::span<const std::uint8_t> jpeg;
   bool started = false;
   bool header = false;  // the frame's header is read and no decode has used it yet
+  bool crops_scaled = false;  // the frame's areas can be cropped at reduced sizes
 
   Error fatal() const { return make_error(std::string("libjpeg fatal error: ") + errors.message); }
 
@@ -206,30 +239,35 @@ struct MjpegDecoder::State {
   }
 };
 
+// The decompress object itself is made by start(), under the error handler.
 MjpegDecoder::MjpegDecoder() : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.cinfo.err = jpeg_std_error(&s.errors.pub);
   s.errors.pub.error_exit = jpeg_fail;
   s.errors.pub.emit_message = jpeg_quiet;
   s.errors.message[0] = '\0';
-  jpeg_create_decompress(&s.cinfo);
 }
 
 MjpegDecoder::~MjpegDecoder() { jpeg_destroy_decompress(&state_->cinfo); }
 
 Result<std::array<std::uint32_t, 2>> MjpegDecoder::start(std::span<const std::uint8_t> jpeg) {
   State& s = *state_;
+  s.started = false;
+  s.header = false;
   // libjpeg keeps the tables a frame defined for the frames after it, but a
   // webcam frame without tables means the standard ones: each frame starts
   // from a fresh object.
-  jpeg_destroy_decompress(&s.cinfo);
-  jpeg_create_decompress(&s.cinfo);
+  if (!jpeg_fresh(&s.cinfo, &s.errors)) return s.fatal();
   s.jpeg = jpeg;
   s.started = true;
-  s.header = false;
   if (auto ok = s.begin(1); !ok) return make_error(ok.error());
   s.header = true;
+  s.crops_scaled = crops_when_scaled(s.cinfo);
   return std::array<std::uint32_t, 2>{s.cinfo.output_width, s.cinfo.output_height};
+}
+
+bool MjpegDecoder::crops(unsigned denominator) const {
+  return state_->started && (denominator == 1 || state_->crops_scaled);
 }
 
 Result<void> MjpegDecoder::whole(unsigned denominator, RgbImage& out) {
@@ -259,7 +297,7 @@ Result<void> MjpegDecoder::area(const PixelArea& area, unsigned denominator, Rgb
     return {};
   }
   if (!jpeg_area_rows(&s.cinfo, &s.errors, out.pixels.data(), static_cast<std::size_t>(width) * 3, x0, x1, y0,
-                      y1)) {
+                      y1, denominator == 1 || s.crops_scaled)) {
     return s.fatal();
   }
   return {};
@@ -417,6 +455,8 @@ std::optional<FrameView> CameraFrame::reduced(int min_side) {
 std::optional<FrameView> CameraFrame::reduced_part(const PixelArea& area, int denominator) {
   if (!raw_ || !mjpeg_ || !error_.empty()) return std::nullopt;
   if (denominator != 2 && denominator != 4 && denominator != 8) return std::nullopt;
+  // A frame that cannot be cropped at this size is read at full size.
+  if (!jpeg_.crops(static_cast<unsigned>(denominator))) return std::nullopt;
   if (!timed([&] { return jpeg_.area(area, static_cast<unsigned>(denominator), part_); })) {
     return std::nullopt;
   }

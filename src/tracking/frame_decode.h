@@ -51,8 +51,12 @@ class MjpegDecoder {
   // Only `area` of the frame (and a column either side) at 1/`denominator`
   // of its size, `area` in that size's pixels: `out` takes that size, its
   // pixels inside the area are whole()'s, the others stay as they were (zero
-  // where `out` grew).
+  // where `out` grew). Where crops() is false the area's rows are decoded
+  // across the whole width.
   Result<void> area(const PixelArea& area, unsigned denominator, RgbImage& out);
+  // Whether area() at 1/`denominator` decodes only the area's columns of the
+  // started frame: libjpeg cannot crop every chroma layout at reduced sizes.
+  bool crops(unsigned denominator) const;
 
  private:
   struct State;

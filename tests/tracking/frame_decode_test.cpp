@@ -15,6 +15,28 @@
 
 #include "jpeg_encode.h"
 
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+// libjpeg's set-up failing on demand: this test program is linked with
+// --wrap=jpeg_CreateDecompress, and while `failing_setups` is above zero each
+// set-up runs out of memory half-way, as libjpeg reports it.
+namespace {
+int failing_setups = 0;
+}
+extern "C" void __real_jpeg_CreateDecompress(j_decompress_ptr cinfo, int version, std::size_t size);
+extern "C" void __wrap_jpeg_CreateDecompress(j_decompress_ptr cinfo, int version, std::size_t size) {
+  __real_jpeg_CreateDecompress(cinfo, version, size);
+  if (failing_setups > 0) {
+    --failing_setups;
+    cinfo->err->msg_code = JERR_OUT_OF_MEMORY;
+    cinfo->err->msg_parm.i[0] = 0;
+    (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+  }
+}
+
 namespace fs = std::filesystem;
 
 namespace talvor {
@@ -89,7 +111,8 @@ TEST(DecodeMjpegTest, TruncatedFrameDecodesWithoutError) {
 }
 
 // Frames whose pixels change from one to the next in every channel, so any
-// pixel decoded differently shows, in each chroma layout webcams send.
+// pixel decoded differently shows, in every chroma layout (webcams send
+// 4:2:2 and 4:2:0).
 struct JpegCase {
   const char* what;
   std::vector<std::uint8_t> jpeg;
@@ -111,7 +134,15 @@ std::vector<JpegCase> jpeg_cases() {
           {"4:1:1", test::encode_jpeg(rgb, w, h, 90, 4, 1)},
           {"4:4:0", test::encode_jpeg(rgb, w, h, 90, 1, 2)},
           {"4:2:0 progressive", test::encode_jpeg(rgb, w, h, 90, 2, 2, true)},
-          {"4:2:2 with restart markers", test::encode_jpeg(rgb, w, h, 90, 2, 1, false, 1)}};
+          {"4:2:2 with restart markers", test::encode_jpeg(rgb, w, h, 90, 2, 1, false, 1)},
+          // The rest of the layouts a JPEG may have (at most 10 blocks an MCU).
+          {"1x3", test::encode_jpeg(rgb, w, h, 90, 1, 3)},
+          {"1x4", test::encode_jpeg(rgb, w, h, 90, 1, 4)},
+          {"2x3", test::encode_jpeg(rgb, w, h, 90, 2, 3)},
+          {"2x4", test::encode_jpeg(rgb, w, h, 90, 2, 4)},
+          {"3x1", test::encode_jpeg(rgb, w, h, 90, 3, 1)},
+          {"3x2", test::encode_jpeg(rgb, w, h, 90, 3, 2)},
+          {"4x2", test::encode_jpeg(rgb, w, h, 90, 4, 2)}};
 }
 
 // Bytes of `got` inside `area` (clipped to the frame) that differ from `want`.
@@ -257,6 +288,50 @@ TEST(MjpegDecoderTest, OneDecoderReadsFrameAfterFrameAndRecoversFromFailures) {
     }
 }
 
+// A failure while libjpeg sets itself up for a frame is a decode error like
+// any other, before the decoder's first frame and after others, and the next
+// frame decodes.
+TEST(MjpegDecoderTest, ASetUpFailureIsADecodeError) {
+  const auto cases = jpeg_cases();
+  const std::vector<std::uint8_t>& jpeg = cases[1].jpeg;
+  RgbImage want;
+  ASSERT_TRUE(decode_mjpeg(jpeg, want).ok());
+  const auto out_of_memory = [](const std::string& error) {
+    return error.rfind("libjpeg fatal error: ", 0) == 0 && error.find("Insufficient memory") != std::string::npos;
+  };
+
+  MjpegDecoder decoder;
+  RgbImage got;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    failing_setups = 1;
+    const auto size = decoder.start(jpeg);
+    ASSERT_FALSE(size.ok());
+    EXPECT_TRUE(out_of_memory(size.error())) << size.error();
+    EXPECT_FALSE(decoder.whole(1, got).ok());  // no frame to decode
+    EXPECT_FALSE(decoder.area({0, 0, 10, 10}, 1, got).ok());
+    ASSERT_TRUE(decoder.start(jpeg).ok());
+    ASSERT_TRUE(decoder.whole(1, got).ok());
+    EXPECT_TRUE(got.pixels == want.pixels);
+  }
+
+  failing_setups = 1;
+  const auto once = decode_mjpeg(jpeg, got);
+  ASSERT_FALSE(once.ok());
+  EXPECT_TRUE(out_of_memory(once.error())) << once.error();
+
+  CameraFrame frame;
+  failing_setups = 1;
+  const auto started = frame.start({PixelFormat::Mjpeg, 333, 251, 0, jpeg});
+  ASSERT_FALSE(started.ok());
+  EXPECT_TRUE(out_of_memory(started.error())) << started.error();
+  ASSERT_TRUE(frame.start({PixelFormat::Mjpeg, 333, 251, 0, jpeg}).ok());
+  const auto view = frame.full({0, 0, 333, 251});
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(std::equal(view->rgb.begin(), view->rgb.end(), want.pixels.begin(), want.pixels.end()));
+  EXPECT_EQ(failing_setups, 0);
+}
+
 // `jpeg` without its Huffman table segments, as webcams send MJPEG frames
 // coded with the standard tables.
 std::vector<std::uint8_t> without_huffman_tables(const std::vector<std::uint8_t>& jpeg) {
@@ -371,6 +446,43 @@ TEST(CameraFrameTest, MjpegIsDecodedAsFarAsItIsRead) {
   const auto again = frame.full({600, 300, 700, 380});
   ASSERT_TRUE(again);
   EXPECT_NEAR(again->rgb[(350 * 1280 + 650) * 3], 200, 2);
+}
+
+// A followed face's area at a reduced size: where libjpeg can crop the
+// frame's layout at that size the area holds the reduced frame's pixels, and
+// where it cannot the frame declines, so the area is read at full size. The
+// layouts webcams send are always cropped.
+TEST(CameraFrameTest, AReducedAreaIsTheReducedFramesOrDeclined) {
+  for (const JpegCase& c : jpeg_cases()) {
+    SCOPED_TRACE(c.what);
+    const std::string what = c.what;
+    CameraFrame frame;
+    const RawFrame raw{PixelFormat::Mjpeg, 0, 0, 0, c.jpeg};
+    ASSERT_TRUE(frame.start(raw).ok());
+    for (int d : {2, 4, 8}) {
+      SCOPED_TRACE(::testing::Message() << "1/" << d);
+      RgbImage whole;
+      ASSERT_TRUE(decode_mjpeg_reduced(c.jpeg, static_cast<unsigned>(d), whole).ok());
+      const int w = static_cast<int>(whole.width), h = static_cast<int>(whole.height);
+      const PixelArea area{w / 4 + 1, h / 3, w / 2 + 3, h / 2 + 7};
+      const auto part = frame.reduced_part(area, d);
+      if (what.rfind("4:2:", 0) == 0 || what == "photo") EXPECT_TRUE(part);
+      if (!part) continue;
+      ASSERT_EQ(part->width, w);
+      ASSERT_EQ(part->height, h);
+      RgbImage got{whole.width, whole.height, {part->rgb.begin(), part->rgb.end()}};
+      EXPECT_EQ(differing_bytes(got, whole, area), 0);
+    }
+    EXPECT_EQ(frame.error(), "");
+    // Declined or not, the area at full size is there.
+    RgbImage full;
+    ASSERT_TRUE(decode_mjpeg(c.jpeg, full).ok());
+    const PixelArea area{40, 30, 200, 180};
+    const auto view = frame.full(area);
+    ASSERT_TRUE(view);
+    RgbImage got{full.width, full.height, {view->rgb.begin(), view->rgb.end()}};
+    EXPECT_EQ(differing_bytes(got, full, area), 0);
+  }
 }
 
 TEST(CameraFrameTest, OtherFormatsAreConvertedWholeAndBadFramesFail) {
