@@ -172,6 +172,10 @@ def residual(g, x, channels):
 CASES = [
     ("a depthwise convolution of one output a channel, on padded channels", 2,
      lambda g: g.depthwise(g.conv(g.input, 3), 1)),
+    ("a depthwise convolution of three outputs a channel, on the input", 2,
+     lambda g: g.depthwise(g.input, 3)),
+    ("a depthwise convolution of two outputs a channel, on padded channels", 2,
+     lambda g: g.depthwise(g.conv(g.input, 3), 2)),
     ("a per-channel constant added before a padded residual", 2,
      lambda g: residual(g, g.add(g.conv(g.input, 3), g.weights(3)), 5)),
     ("an [H, W, 1] constant multiplied before a padded residual", 2,

@@ -275,11 +275,16 @@ class Converter:
             # [1, KH, KW, C*M] -> [C*M, 1, KH, KW], one group per input channel
             kernel = weights.transpose(3, 0, 1, 2)
             if kernel.shape[0] == channels:
-                # One output a channel: the added channels stay zero channels.
+                # One output a channel: the added channels stay zero channels,
+                # and the output has the channels its input is held with.
                 x_name = self.as_nchw(x)
-                group = self.held(x) if self.value(x).nchw else channels
+                group = held = self.held(x) if self.value(x).nchw else channels
             else:
+                # M outputs a channel. Each of the C groups makes an equal
+                # share of the outputs, so added output channels would move
+                # outputs onto other input channels: held exact.
                 x_name, group = self.as_nchw(x, exact=True), channels
+                held = kernel.shape[0]
         else:
             act = op.option(3, tfl.N.Int8Flags)
             dil_w, dil_h = op.option(4, default=1), op.option(5, default=1)
@@ -289,9 +294,7 @@ class Converter:
             if self.value(x).nchw:
                 kernel = pad_axis(kernel, 1, self.held(x))
             group = 1
-        # A depthwise output has the channels its input is held with.
-        held = group if depthwise and kernel.shape[0] == channels else self.out_channels(
-            kernel.shape[0])
+            held = self.out_channels(kernel.shape[0])
         kernel = pad_axis(kernel, 0, held)
         kh, kw = kernel.shape[2], kernel.shape[3]
         base = self.out_base(op)
