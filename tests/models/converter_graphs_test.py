@@ -178,6 +178,10 @@ CASES = [
      lambda g: g.depthwise(g.conv(g.input, 3), 2)),
     ("a per-channel constant added before a padded residual", 2,
      lambda g: residual(g, g.add(g.conv(g.input, 3), g.weights(3)), 5)),
+    ("a scalar added before a padded residual", 2,
+     lambda g: residual(g, g.add(g.conv(g.input, 3), g.constant(2.5)), 5)),
+    ("an [H, W, 1] constant added before a padded residual", 2,
+     lambda g: residual(g, g.add(g.weights(HEIGHT, WIDTH, 1), g.conv(g.input, 3)), 5)),
     ("an [H, W, 1] constant multiplied before a padded residual", 2,
      lambda g: residual(g, g.mul(g.conv(g.input, 3), g.weights(HEIGHT, WIDTH, 1)), 5)),
 ]

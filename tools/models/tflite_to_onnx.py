@@ -175,10 +175,13 @@ class Converter:
                                                 self.tensor(index).name + "_nhwc", perm=TO_NHWC)
         return self.nhwc_cache[v.name]
 
-    def broadcast_operand(self, index, other_nchw, held=None):
+    def broadcast_operand(self, index, other_nchw, held=None, channels=None):
         """An operand of an element-wise op whose other side is NCHW (or not);
-        `held`: the NCHW side's channel count with its added channels, which a
-        per-channel constant is padded to with zeros (None: exact tensors)."""
+        `held`: the NCHW side's channel count with its added channels, and
+        `channels` without them (held None: exact tensors). A constant is
+        spread over the model's channels and padded with zeros, so the added
+        channels stay zero (0 + 0, 0 * 0); one broadcast over all held
+        channels would fill them."""
         data = self.constant(index)
         if data is not None and other_nchw:
             if data.ndim > 4:
@@ -186,7 +189,8 @@ class Converter:
             # Broadcasting aligns trailing axes: an NHWC constant [.., W, C] or
             # [C] must become [C, 1, 1] (or [.., C, H, W]) to line up with NCHW.
             full = data.reshape([1] * (4 - data.ndim) + list(data.shape)).transpose(TO_NCHW)
-            if held is not None and full.shape[1] > 1:
+            if held is not None and held != channels:
+                full = np.broadcast_to(full, full.shape[:1] + (channels,) + full.shape[2:])
                 full = pad_axis(full, 1, held)
             return self.initializer(full, self.tensor(index).name + "_nchw")
         v = self.value(index)
@@ -333,9 +337,10 @@ class Converter:
         a, b = op.inputs[0], op.inputs[1]
         image = any(self.values.get(i) is not None and self.values[i].nchw for i in (a, b))
         held = self.common_held((a, b)) if image else None
+        channels = self.tensor(op.outputs[0]).shape[-1]
         base = self.out_base(op)
-        out = self.emit(onnx_op, [self.broadcast_operand(a, image, held),
-                                  self.broadcast_operand(b, image, held)], base)
+        out = self.emit(onnx_op, [self.broadcast_operand(a, image, held, channels),
+                                  self.broadcast_operand(b, image, held, channels)], base)
         self.set_output(op, self.activation(out, act, base), image, held)
 
     def op_ADD(self, op):
@@ -358,7 +363,7 @@ class Converter:
         if self.plain or not v.nchw or not per_channel:
             held = self.common_held((x,)) if v.nchw else None
             self.pass_through(op, self.emit("PRelu", [v.name, self.broadcast_operand(
-                op.inputs[1], v.nchw, held)], base), v)
+                op.inputs[1], v.nchw, held, channels)], base), v)
             return
         # x + (1 - slope) * Relu(-x): x where x > 0, else x - (1 - slope) * x,
         # which is slope * x but for one rounding of the sum. The scaling and
