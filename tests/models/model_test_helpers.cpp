@@ -156,7 +156,8 @@ bool OnnxModel::check(OrtStatus* status) {
   return false;
 }
 
-OnnxModel::OnnxModel(std::span<const unsigned char> bytes) {
+OnnxModel::OnnxModel(std::span<const unsigned char> bytes,
+                     std::optional<GraphOptimizationLevel> optimisation) {
   if (!environment()) {
     error_ = "no ONNX Runtime environment";
     return;
@@ -164,6 +165,7 @@ OnnxModel::OnnxModel(std::span<const unsigned char> bytes) {
   OrtSessionOptions* options = nullptr;
   if (!check(ort().CreateSessionOptions(&options))) return;
   check(ort().SetIntraOpNumThreads(options, 2));
+  if (optimisation) check(ort().SetSessionGraphOptimizationLevel(options, *optimisation));
   check(ort().CreateSessionFromArray(environment(), bytes.data(), bytes.size(), options,
                                      &session_));
   ort().ReleaseSessionOptions(options);

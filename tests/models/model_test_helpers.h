@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,9 +36,12 @@ struct TensorInfo {
 };
 
 // One model session; every call reports runtime failures through `error`.
+// Without a graph optimisation level the session takes the runtime's default,
+// as the program's do.
 class OnnxModel {
  public:
-  explicit OnnxModel(std::span<const unsigned char> bytes);
+  explicit OnnxModel(std::span<const unsigned char> bytes,
+                     std::optional<GraphOptimizationLevel> optimisation = std::nullopt);
   ~OnnxModel();
   OnnxModel(const OnnxModel&) = delete;
   OnnxModel& operator=(const OnnxModel&) = delete;
