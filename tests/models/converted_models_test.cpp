@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,14 +27,26 @@ constexpr int kAnchors = 896;
 
 float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
-// The detector's input: the frame letterboxed into a centred square, values 2v - 1.
-std::vector<float> detector_input(const Image& image) {
-  const float side = static_cast<float>(std::max(image.width, image.height));
-  std::vector<float> tensor = talvor::test::crop_square(image, image.width / 2.0f,
-                                                        image.height / 2.0f, side, 0.0f,
-                                                        kDetectorSize);
+struct Region {
+  float cx = 0, cy = 0, size = 0, angle = 0;
+};
+
+// The detector's input from a square of the frame, values 2v - 1.
+std::vector<float> detector_crop(const Image& image, const Region& square) {
+  std::vector<float> tensor = talvor::test::crop_square(image, square.cx, square.cy, square.size,
+                                                        square.angle, kDetectorSize);
   for (float& v : tensor) v = 2.0f * v - 1.0f;
   return tensor;
+}
+
+// The frame's centred square, as the program letterboxes it for the detector.
+Region letterbox(const Image& image) {
+  return {image.width / 2.0f, image.height / 2.0f,
+          static_cast<float>(std::max(image.width, image.height)), 0.0f};
+}
+
+std::vector<float> detector_input(const Image& image) {
+  return detector_crop(image, letterbox(image));
 }
 
 const std::vector<std::int64_t> kDetectorShape{1, kDetectorSize, kDetectorSize, 3};
@@ -54,6 +68,14 @@ Image blank_frame() {
   return image;
 }
 
+Image noise_frame() {
+  Image image{640, 480, {}};
+  std::mt19937 random(7);
+  image.rgb.resize(640 * 480 * 3);
+  for (std::uint8_t& v : image.rgb) v = static_cast<std::uint8_t>(random() & 0xFF);
+  return image;
+}
+
 // Anchor centres: a 16x16 grid with 2 anchors a cell, then 8x8 with 6.
 std::vector<std::pair<float, float>> anchors() {
   std::vector<std::pair<float, float>> out;
@@ -65,9 +87,16 @@ std::vector<std::pair<float, float>> anchors() {
   return out;
 }
 
-struct Region {
-  float cx = 0, cy = 0, size = 0, angle = 0;
-};
+// An anchor's box in pixels of the detector's input: centre, size, then six
+// keypoints (x, y); the program only scales these to the frame.
+std::array<float, 16> decoded_box(const float* regressors, std::pair<float, float> anchor) {
+  std::array<float, 16> box;
+  for (int k = 0; k < 16; ++k) {
+    const float origin = k == 2 || k == 3 ? 0.0f : (k % 2 == 0 ? anchor.first : anchor.second);
+    box[k] = origin * kDetectorSize + regressors[k];
+  }
+  return box;
+}
 
 float normalized(float angle) {
   const float two_pi = 2.0f * std::numbers::pi_v<float>;
@@ -174,17 +203,13 @@ Region detect_face(const Image& image) {
     if (sigmoid(raw[i]) > 0.5f && (best < 0 || raw[i] > raw[best])) best = i;
   EXPECT_GE(best, 0) << "no face in the fixture";
   if (best < 0) return {};
-  const auto [ax, ay] = anchors()[best];
-  const float* r = &reg[static_cast<std::size_t>(best) * 16];
-  const float side = static_cast<float>(std::max(image.width, image.height));
-  const float bx = ax + r[0] / 128, by = ay + r[1] / 128;
-  const float k0x = ax + r[4] / 128, k0y = ay + r[5] / 128;
-  const float k1x = ax + r[6] / 128, k1y = ay + r[7] / 128;
+  const auto box = decoded_box(&reg[static_cast<std::size_t>(best) * 16], anchors()[best]);
+  const float scale = static_cast<float>(std::max(image.width, image.height)) / kDetectorSize;
   Region region;
-  region.cx = image.width / 2.0f + side * (bx - 0.5f);
-  region.cy = image.height / 2.0f + side * (by - 0.5f);
-  region.size = 1.5f * side * std::max(r[2], r[3]) / 128;
-  region.angle = normalized(-std::atan2(-(k1y - k0y), k1x - k0x));
+  region.cx = image.width / 2.0f + scale * (box[0] - kDetectorSize / 2.0f);
+  region.cy = image.height / 2.0f + scale * (box[1] - kDetectorSize / 2.0f);
+  region.size = 1.5f * scale * std::max(box[2], box[3]);
+  region.angle = normalized(-std::atan2(-(box[7] - box[5]), box[6] - box[4]));
   return region;
 }
 
@@ -242,17 +267,106 @@ TEST(ConvertedModels, LandmarkModelPlacesTheFixturesFace) {
   std::printf("overlay: %s\n", path.c_str());
 }
 
+using Outputs = std::map<std::string, std::vector<float>>;
+
+float largest_difference(std::span<const float> a, std::span<const float> b) {
+  float worst = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
+// Scores as the program thresholds them: after the sigmoid, so that logits in
+// the hundreds, which round coarsely, no longer count.
+float score_difference(const Outputs& a, const Outputs& b) {
+  std::vector<float> x = a.at("classificators"), y = b.at("classificators");
+  for (float& v : x) v = sigmoid(v);
+  for (float& v : y) v = sigmoid(v);
+  return largest_difference(x, y);
+}
+
+// Boxes and keypoints of the anchors the program may pick (above a half in
+// either run); the others carry values of no use, some in the tens of thousands.
+float box_difference(const Outputs& a, const Outputs& b) {
+  const std::vector<float>& score_a = a.at("classificators");
+  const std::vector<float>& score_b = b.at("classificators");
+  const std::vector<float>& box_a = a.at("regressors");
+  const std::vector<float>& box_b = b.at("regressors");
+  const auto centres = anchors();
+  float worst = 0;
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    if (std::max(sigmoid(score_a[i]), sigmoid(score_b[i])) <= 0.5f) continue;
+    worst = std::max(worst, largest_difference(decoded_box(&box_a[i * 16], centres[i]),
+                                               decoded_box(&box_b[i * 16], centres[i])));
+  }
+  return worst;
+}
+
+// Landmarks in crop pixels (x, y and depth).
+float landmark_difference(const Outputs& a, const Outputs& b) {
+  return largest_difference(a.at("Identity"), b.at("Identity"));
+}
+
+// The face flag's logit stays within tens, and its sigmoid is near 0 or 1 on
+// every input here, where a change hardly moves it; an error that moves the
+// logit here moves the flag of a half-hidden face.
+float flag_difference(const Outputs& a, const Outputs& b) {
+  return std::abs(a.at("Identity_1")[0] - b.at("Identity_1")[0]);
+}
+
+// What the program reads from a model's outputs, and how far two runs may differ in it.
+struct Reading {
+  const char* name;
+  float tolerance;
+  float (*difference)(const Outputs&, const Outputs&);
+};
+
+// Each tolerance is twenty times the largest difference measured between the
+// plain model at the runtime's default and at no graph optimisation (other
+// kernels, so other rounding, as on another processor) on these inputs and 81
+// more crops and 8 noise frames; the embedded form strays no further. A
+// constant of 1e-2, about a percent of a bias, leaking into one channel of a
+// middle layer moves the detector's boxes by 6e-2 px and its scores by 2e-3,
+// the landmarks by 5e-2 px and the face flag by 2e-2: 20 to 200 times the tolerance.
+const Reading kDetectorReadings[] = {{"scores", 1.5e-5f, score_difference},
+                                     {"boxes (input px)", 3e-4f, box_difference}};
+const Reading kLandmarkReadings[] = {{"landmarks (crop px)", 2e-3f, landmark_difference},
+                                     {"face flag (logit)", 6e-4f, flag_difference}};
+
 // The embedded models are written for the runtime's blocked layout (PReLU
 // through Relu and 1x1 convolutions, channel padding as a copying or a split
 // convolution, zero channels up to whole blocks); they must give what the
-// plain conversion of the same network gives, but for rounding.
+// plain conversion of the same network gives, but for rounding. Each model sees
+// its square of the fixture, crops shifted, zoomed and turned from it, and a
+// blank and a noise frame.
 TEST(ConvertedModels, ModelsGiveTheOutputsOfTheirPlainForm) {
   const Image face = fixture();
   const Region region = detect_face(face);
   ASSERT_GT(region.size, 0.0f);
-  const Image blank = blank_frame();
+  const Image blank = blank_frame(), noise = noise_frame();
   const int n = m::landmark_input_size();
-  const std::vector<std::int64_t> landmark_shape{1, n, n, 3};
+
+  struct Framing {
+    const char* label;
+    float dx, dy, scale, turn;  // dx, dy in sides of the square
+  };
+  const Framing framings[] = {
+      {"fixture", 0, 0, 1, 0},      {"shifted", 0.15f, -0.1f, 1, 0},
+      {"zoomed in", 0, 0, 0.7f, 0}, {"zoomed out", 0, 0, 1.4f, 0},
+      {"turned", 0, 0, 1, 0.5f},    {"turned back", -0.1f, 0.05f, 1.1f, -0.4f}};
+  using Inputs = std::vector<std::pair<std::string, std::vector<float>>>;
+  const auto inputs = [&](auto crop, const Region& square, const Region& frame_square) {
+    Inputs out;
+    for (const Framing& f : framings)
+      out.emplace_back(
+          f.label, crop(face, Region{square.cx + f.dx * square.size, square.cy + f.dy * square.size,
+                                     f.scale * square.size, square.angle + f.turn}));
+    out.emplace_back("blank", crop(blank, frame_square));
+    out.emplace_back("noise", crop(noise, frame_square));
+    return out;
+  };
+  const auto landmark_crop = [n](const Image& image, const Region& r) {
+    return talvor::test::crop_square(image, r.cx, r.cy, r.size, r.angle, n);
+  };
 
   struct Case {
     const char* model;
@@ -260,17 +374,17 @@ TEST(ConvertedModels, ModelsGiveTheOutputsOfTheirPlainForm) {
     std::span<const unsigned char> embedded;
     const char* input_name;
     std::vector<std::int64_t> shape;
-    std::vector<const char*> outputs;
-    std::vector<std::pair<const char*, std::vector<float>>> inputs;
+    std::vector<std::pair<const char*, std::size_t>> outputs;  // name, values
+    std::span<const Reading> readings;
+    Inputs inputs;
   };
   const Case cases[] = {
       {"detector", TALVOR_DETECTOR_PLAIN_MODEL, m::detector_onnx(), "input", kDetectorShape,
-       {"regressors", "classificators"},
-       {{"fixture", detector_input(face)}, {"blank", detector_input(blank)}}},
-      {"landmarks", TALVOR_LANDMARK_PLAIN_MODEL, m::landmark_onnx(), "input_12", landmark_shape,
-       {"Identity", "Identity_1"},
-       {{"fixture", talvor::test::crop_square(face, region.cx, region.cy, region.size, region.angle, n)},
-        {"blank", talvor::test::crop_square(blank, 320, 240, 480, 0, n)}}},
+       {{"regressors", kAnchors * 16}, {"classificators", kAnchors}}, kDetectorReadings,
+       inputs(detector_crop, letterbox(face), letterbox(blank))},
+      {"landmarks", TALVOR_LANDMARK_PLAIN_MODEL, m::landmark_onnx(), "input_12", {1, n, n, 3},
+       {{"Identity", m::landmark_points() * 3}, {"Identity_1", 1}}, kLandmarkReadings,
+       inputs(landmark_crop, region, Region{320, 240, 480, 0})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
@@ -278,25 +392,31 @@ TEST(ConvertedModels, ModelsGiveTheOutputsOfTheirPlainForm) {
       std::printf("[ %s ] not converted by this build, skipped\n", c.model);
       continue;
     }
-    OnnxModel plain(talvor::test::read_file(c.plain_path));
-    ASSERT_EQ(plain.error(), "");
-    OnnxModel ours(c.embedded);
-    ASSERT_EQ(ours.error(), "");
+    const std::vector<unsigned char> plain_bytes = talvor::test::read_file(c.plain_path);
+    OnnxModel plain(plain_bytes), unoptimised(plain_bytes, ORT_DISABLE_ALL), ours(c.embedded);
+    for (const OnnxModel* model : {&plain, &unoptimised, &ours}) ASSERT_EQ(model->error(), "");
     for (const auto& [label, input] : c.inputs) {
       SCOPED_TRACE(label);
-      auto want = plain.run(c.input_name, input, c.shape);
-      ASSERT_EQ(plain.error(), "");
-      auto got = ours.run(c.input_name, input, c.shape);
-      ASSERT_EQ(ours.error(), "");
-      for (const char* output : c.outputs) {
-        ASSERT_EQ(got[output].size(), want[output].size()) << output;
-        ASSERT_FALSE(want[output].empty()) << output;
-        float worst = 0;
-        for (std::size_t i = 0; i < want[output].size(); ++i)
-          worst = std::max(worst, std::abs(got[output][i] - want[output][i]));
-        EXPECT_LE(worst, rounding_tolerance(want[output])) << output;
-        std::printf("[ %s %s ] %s: largest difference %g\n", c.model, label, output, worst);
+      const Outputs want = plain.run(c.input_name, input, c.shape);
+      const Outputs rounded = unoptimised.run(c.input_name, input, c.shape);
+      const Outputs got = ours.run(c.input_name, input, c.shape);
+      for (const OnnxModel* model : {&plain, &unoptimised, &ours}) ASSERT_EQ(model->error(), "");
+      for (const auto& [output, size] : c.outputs)
+        for (const Outputs* run : {&want, &rounded, &got}) {
+          const auto it = run->find(output);
+          ASSERT_TRUE(it != run->end() && it->second.size() == size) << output;
+        }
+      // Beside each difference, the plain model's own between optimisation levels.
+      std::printf("[ %s %s ]", c.model, label.c_str());
+      const char* separator = " ";
+      for (const Reading& reading : c.readings) {
+        std::printf("%s%s %.3g (rounding %.3g)", separator, reading.name,
+                    reading.difference(got, want), reading.difference(rounded, want));
+        separator = "; ";
       }
+      std::printf("\n");
+      for (const Reading& reading : c.readings)
+        EXPECT_LE(reading.difference(got, want), reading.tolerance) << reading.name;
     }
   }
 }
