@@ -184,6 +184,14 @@ CASES = [
      lambda g: residual(g, g.add(g.weights(HEIGHT, WIDTH, 1), g.conv(g.input, 3)), 5)),
     ("an [H, W, 1] constant multiplied before a padded residual", 2,
      lambda g: residual(g, g.mul(g.conv(g.input, 3), g.weights(HEIGHT, WIDTH, 1)), 5)),
+    ("a 1-channel tensor added to an 8-channel one", 2,
+     lambda g: g.add(g.conv(g.input, 8), g.conv(g.input, 1))),
+    ("a 1-channel tensor multiplied with an 8-channel one", 2,
+     lambda g: g.mul(g.conv(g.input, 1), g.conv(g.input, 8))),
+    ("a 1-channel tensor added to the 8-channel input", 8,
+     lambda g: g.add(g.input, g.conv(g.input, 1))),
+    ("an 8-channel constant added to a 1-channel tensor", 2,
+     lambda g: g.add(g.conv(g.input, 1), g.weights(8))),
 ]
 
 

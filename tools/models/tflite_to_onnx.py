@@ -198,12 +198,17 @@ class Converter:
             return self.exact(index) if v.nchw and held is None else v.name
         return self.as_nchw(index) if other_nchw else self.as_nhwc(index)
 
-    def common_held(self, indices):
+    def common_held(self, indices, channels):
         """The channel count the NCHW image operands share with their added
-        channels, or None when they differ (they are then used exact)."""
+        channels, or None (they are then used exact, and broadcast) when
+        those counts differ or an operand has fewer than the result's
+        `channels`: a 1-channel tensor held with zeros up to a block must not
+        meet another's channels channel by channel."""
+        operands = [i for i in indices if self.constant(i) is None]
         counts = {self.held(i) if self.value(i).nchw else self.tensor(i).shape[-1]
-                  for i in indices if self.constant(i) is None}
-        return counts.pop() if len(counts) == 1 else None
+                  for i in operands}
+        own = {self.tensor(i).shape[-1] for i in operands}
+        return counts.pop() if len(counts) == 1 and own == {channels} else None
 
     def set_output(self, op, name, nchw, held=None):
         channels = self.tensor(op.outputs[0]).shape[-1] if nchw else None
@@ -336,8 +341,8 @@ class Converter:
     def binary(self, op, onnx_op, act):
         a, b = op.inputs[0], op.inputs[1]
         image = any(self.values.get(i) is not None and self.values[i].nchw for i in (a, b))
-        held = self.common_held((a, b)) if image else None
         channels = self.tensor(op.outputs[0]).shape[-1]
+        held = self.common_held((a, b), channels) if image else None
         base = self.out_base(op)
         out = self.emit(onnx_op, [self.broadcast_operand(a, image, held, channels),
                                   self.broadcast_operand(b, image, held, channels)], base)
@@ -361,7 +366,7 @@ class Converter:
         channels = self.tensor(x).shape[3]
         per_channel = slope is not None and slope.size == channels and slope.shape[-1] == channels
         if self.plain or not v.nchw or not per_channel:
-            held = self.common_held((x,)) if v.nchw else None
+            held = self.common_held((x,), channels) if v.nchw else None
             self.pass_through(op, self.emit("PRelu", [v.name, self.broadcast_operand(
                 op.inputs[1], v.nchw, held, channels)], base), v)
             return
