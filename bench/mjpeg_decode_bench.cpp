@@ -19,8 +19,8 @@ namespace {
 constexpr std::uint32_t kW = 1280, kH = 720;
 
 // A webcam-like frame: the face fixture stretched to 1280x720, JPEG quality
-// 85 (4:2:0 chroma by default).
-std::vector<std::uint8_t> make_frame() {
+// 85, `chroma_h` x `chroma_v` luma pixels a chroma sample (4:2:0 by default).
+std::vector<std::uint8_t> make_frame(int chroma_h = 2, int chroma_v = 2) {
   std::ifstream in(TALVOR_FACE_FIXTURE, std::ios::binary);
   const std::vector<std::uint8_t> src_jpeg{std::istreambuf_iterator<char>(in), {}};
   talvor::RgbImage src;
@@ -31,7 +31,7 @@ std::vector<std::uint8_t> make_frame() {
       for (int c = 0; c < 3; ++c)
         rgb[(y * kW + x) * 3 + c] = src.pixels[((y * src.height / kH) * src.width + x * src.width / kW) * 3 + c];
 
-  return talvor::test::encode_jpeg(rgb, kW, kH, 85);
+  return talvor::test::encode_jpeg(rgb, kW, kH, 85, chroma_h, chroma_v);
 }
 
 const std::vector<std::uint8_t>& frame() {
@@ -99,6 +99,32 @@ void BM_CameraFrameAreaMjpeg720(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CameraFrameAreaMjpeg720)->Unit(benchmark::kMillisecond);
+
+// Following a face twice the landmark crop's side, in each chroma layout:
+// its area at half size where the layout can be cropped there, else at full
+// size, as the face pipeline reads it. "reduced" tells which.
+void BM_CameraFrameNearFaceMjpeg720(benchmark::State& state) {
+  const int chroma_h = static_cast<int>(state.range(0)), chroma_v = static_cast<int>(state.range(1));
+  const talvor::RawFrame raw{talvor::PixelFormat::Mjpeg, kW, kH, 0, make_frame(chroma_h, chroma_v)};
+  talvor::CameraFrame camera;
+  bool reduced = false;
+  for (auto _ : state) {
+    if (!camera.start(raw)) state.SkipWithError("decode failed");
+    auto view = camera.reduced_part({208, 68, 433, 293}, 2);
+    reduced = view.has_value();
+    if (!view) view = camera.full({415, 135, 865, 585});
+    if (!view) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(view->rgb.data());
+  }
+  state.counters["reduced"] = reduced ? 1 : 0;
+}
+BENCHMARK(BM_CameraFrameNearFaceMjpeg720)
+    ->ArgNames({"h", "v"})
+    ->Args({2, 2})
+    ->Args({2, 1})
+    ->Args({4, 2})
+    ->Args({2, 4})
+    ->Unit(benchmark::kMillisecond);
 
 // What it decodes while no face is in view: the frame at 1/8 of its size.
 void BM_DecodeReducedMjpeg720(benchmark::State& state) {
