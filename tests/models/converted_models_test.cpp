@@ -51,15 +51,6 @@ std::vector<float> detector_input(const Image& image) {
 
 const std::vector<std::int64_t> kDetectorShape{1, kDetectorSize, kDetectorSize, 3};
 
-// How far two runs of one network may differ when they add its terms in
-// another order: a few steps of a float at the output's largest value (a
-// blank frame drives the detector's raw values to tens of thousands).
-float rounding_tolerance(const std::vector<float>& values) {
-  float largest = 0;
-  for (float v : values) largest = std::max(largest, std::abs(v));
-  return 1e-4f + 1e-6f * largest;
-}
-
 Image fixture() { return talvor::test::read_jpeg(TALVOR_FACE_FIXTURE); }
 
 Image blank_frame() {
@@ -135,8 +126,119 @@ TEST(ConvertedModels, LandmarkModelHasTheRuntimeInterface) {
   expect_shape(outputs, "Identity_1", {1, 1, 1, 1});
 }
 
+using Outputs = std::map<std::string, std::vector<float>>;
+
+float largest_difference(std::span<const float> a, std::span<const float> b) {
+  float worst = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
+// Scores as the program thresholds them: after the sigmoid, so that logits in
+// the hundreds, which round coarsely, no longer count.
+float score_difference(const Outputs& a, const Outputs& b) {
+  std::vector<float> x = a.at("classificators"), y = b.at("classificators");
+  for (float& v : x) v = sigmoid(v);
+  for (float& v : y) v = sigmoid(v);
+  return largest_difference(x, y);
+}
+
+// Boxes and keypoints of the anchors the program may pick (above a half in
+// either run); the others carry values of no use, some in the tens of thousands.
+float box_difference(const Outputs& a, const Outputs& b) {
+  const std::vector<float>& score_a = a.at("classificators");
+  const std::vector<float>& score_b = b.at("classificators");
+  const std::vector<float>& box_a = a.at("regressors");
+  const std::vector<float>& box_b = b.at("regressors");
+  const auto centres = anchors();
+  float worst = 0;
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    if (std::max(sigmoid(score_a[i]), sigmoid(score_b[i])) <= 0.5f) continue;
+    worst = std::max(worst, largest_difference(decoded_box(&box_a[i * 16], centres[i]),
+                                               decoded_box(&box_b[i * 16], centres[i])));
+  }
+  return worst;
+}
+
+// Landmarks in crop pixels (x, y and depth).
+float landmark_difference(const Outputs& a, const Outputs& b) {
+  return largest_difference(a.at("Identity"), b.at("Identity"));
+}
+
+// The face flag's logit stays within tens, and its sigmoid is near 0 or 1 on
+// every input here, where a change hardly moves it; an error that moves the
+// logit here moves the flag of a half-hidden face.
+float flag_difference(const Outputs& a, const Outputs& b) {
+  return std::abs(a.at("Identity_1")[0] - b.at("Identity_1")[0]);
+}
+
+// What the program reads from a model's outputs, and how far two runs may differ in it.
+struct Reading {
+  const char* name;
+  float tolerance;
+  float (*difference)(const Outputs&, const Outputs&);
+};
+
+// Each tolerance is twenty times the largest difference measured between the
+// plain model at the runtime's default and at no graph optimisation (other
+// kernels, so other rounding, as on another processor) on these inputs and 81
+// more crops and 8 noise frames; the embedded form, and an independent
+// conversion of the detector, stray no further. A
+// constant of 1e-2, about a percent of a bias, leaking into one channel of a
+// middle layer moves the detector's boxes by 6e-2 px and its scores by 2e-3,
+// the landmarks by 5e-2 px and the face flag by 2e-2: 20 to 200 times the tolerance.
+const Reading kDetectorReadings[] = {{"scores", 1.5e-5f, score_difference},
+                                     {"boxes (input px)", 3e-4f, box_difference}};
+const Reading kLandmarkReadings[] = {{"landmarks (crop px)", 2e-3f, landmark_difference},
+                                     {"face flag (logit)", 6e-4f, flag_difference}};
+
+using Inputs = std::vector<std::pair<std::string, std::vector<float>>>;
+
+// A model's inputs: `square` of the face fixture, crops shifted, zoomed and
+// turned from it, and `frame_square` of a blank and a noise frame.
+Inputs varied_inputs(std::vector<float> (*crop)(const Image&, const Region&), const Image& face,
+                     const Region& square, const Region& frame_square) {
+  struct Framing {
+    const char* label;
+    float dx, dy, scale, turn;  // dx, dy in sides of the square
+  };
+  const Framing framings[] = {
+      {"fixture", 0, 0, 1, 0},      {"shifted", 0.15f, -0.1f, 1, 0},
+      {"zoomed in", 0, 0, 0.7f, 0}, {"zoomed out", 0, 0, 1.4f, 0},
+      {"turned", 0, 0, 1, 0.5f},    {"turned back", -0.1f, 0.05f, 1.1f, -0.4f}};
+  Inputs out;
+  for (const Framing& f : framings)
+    out.emplace_back(f.label, crop(face, Region{square.cx + f.dx * square.size, square.cy + f.dy * square.size,
+                                                f.scale * square.size, square.angle + f.turn}));
+  out.emplace_back("blank", crop(blank_frame(), frame_square));
+  out.emplace_back("noise", crop(noise_frame(), frame_square));
+  return out;
+}
+
+std::vector<float> landmark_crop(const Image& image, const Region& r) {
+  return talvor::test::crop_square(image, r.cx, r.cy, r.size, r.angle, m::landmark_input_size());
+}
+
+// Prints each reading's difference between `got` and `want` (and beside it
+// `rounded`'s, when given), then checks it against its tolerance.
+void expect_readings(std::span<const Reading> readings, const std::string& label, const Outputs& got,
+                     const Outputs& want, const Outputs* rounded = nullptr) {
+  std::printf("[ %s ]", label.c_str());
+  const char* separator = " ";
+  for (const Reading& reading : readings) {
+    std::printf("%s%s %.3g", separator, reading.name, reading.difference(got, want));
+    if (rounded) std::printf(" (rounding %.3g)", reading.difference(*rounded, want));
+    separator = "; ";
+  }
+  std::printf("\n");
+  for (const Reading& reading : readings)
+    EXPECT_LE(reading.difference(got, want), reading.tolerance) << reading.name;
+}
+
 // The reference is an independent conversion of the same detector; it splits
-// each output into the 512 anchors of the fine grid and the 384 of the coarse one.
+// each output into the 512 anchors of the fine grid and the 384 of the coarse
+// one. Compared as the program reads the outputs, on the inputs the plain
+// forms are compared on.
 TEST(ConvertedModels, DetectorAgreesWithTheReferenceConversion) {
   const std::vector<unsigned char> reference_bytes = talvor::test::read_file(TALVOR_REFERENCE_DETECTOR);
   ASSERT_FALSE(reference_bytes.empty()) << TALVOR_REFERENCE_DETECTOR;
@@ -147,12 +249,11 @@ TEST(ConvertedModels, DetectorAgreesWithTheReferenceConversion) {
   const Image face = fixture();
   ASSERT_GT(face.width, 0);
 
-  for (const auto& [label, image] : {std::pair{"fixture", face}, {"blank", blank_frame()}}) {
+  for (const auto& [label, input] : varied_inputs(detector_crop, face, letterbox(face), letterbox(blank_frame()))) {
     SCOPED_TRACE(label);
-    const std::vector<float> input = detector_input(image);
-    auto mine = ours.run("input", input, kDetectorShape);
+    const Outputs mine = ours.run("input", input, kDetectorShape);
     ASSERT_EQ(ours.error(), "");
-    auto theirs = reference.run("input:0", input, kDetectorShape);
+    const Outputs theirs = reference.run("input:0", input, kDetectorShape);
     ASSERT_EQ(reference.error(), "");
 
     // The reference's outputs by size: scores 512 and 384, regressors 512x16 and 384x16.
@@ -162,22 +263,12 @@ TEST(ConvertedModels, DetectorAgreesWithTheReferenceConversion) {
     std::vector<float> scores = by_size[512], boxes = by_size[512 * 16];
     scores.insert(scores.end(), by_size[384].begin(), by_size[384].end());
     boxes.insert(boxes.end(), by_size[384 * 16].begin(), by_size[384 * 16].end());
-
-    const std::vector<float>& my_scores = mine["classificators"];
-    const std::vector<float>& my_boxes = mine["regressors"];
-    ASSERT_EQ(my_scores.size(), static_cast<std::size_t>(kAnchors));
-    ASSERT_EQ(my_boxes.size(), static_cast<std::size_t>(kAnchors) * 16);
-    ASSERT_EQ(scores.size(), my_scores.size());
-    ASSERT_EQ(boxes.size(), my_boxes.size());
-    float worst_score = 0, worst_box = 0;
-    for (std::size_t i = 0; i < scores.size(); ++i)
-      worst_score = std::max(worst_score, std::abs(scores[i] - my_scores[i]));
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-      worst_box = std::max(worst_box, std::abs(boxes[i] - my_boxes[i]));
-    EXPECT_LE(worst_score, rounding_tolerance(scores));
-    EXPECT_LE(worst_box, rounding_tolerance(boxes));
-    std::printf("[ %s ] largest difference: scores %g, regressors %g\n", label, worst_score,
-                worst_box);
+    ASSERT_EQ(mine.at("classificators").size(), static_cast<std::size_t>(kAnchors));
+    ASSERT_EQ(mine.at("regressors").size(), static_cast<std::size_t>(kAnchors) * 16);
+    ASSERT_EQ(scores.size(), static_cast<std::size_t>(kAnchors));
+    ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kAnchors) * 16);
+    expect_readings(kDetectorReadings, std::string("reference ") + label, mine,
+                    Outputs{{"classificators", scores}, {"regressors", boxes}});
   }
 }
 
@@ -267,71 +358,6 @@ TEST(ConvertedModels, LandmarkModelPlacesTheFixturesFace) {
   std::printf("overlay: %s\n", path.c_str());
 }
 
-using Outputs = std::map<std::string, std::vector<float>>;
-
-float largest_difference(std::span<const float> a, std::span<const float> b) {
-  float worst = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
-  return worst;
-}
-
-// Scores as the program thresholds them: after the sigmoid, so that logits in
-// the hundreds, which round coarsely, no longer count.
-float score_difference(const Outputs& a, const Outputs& b) {
-  std::vector<float> x = a.at("classificators"), y = b.at("classificators");
-  for (float& v : x) v = sigmoid(v);
-  for (float& v : y) v = sigmoid(v);
-  return largest_difference(x, y);
-}
-
-// Boxes and keypoints of the anchors the program may pick (above a half in
-// either run); the others carry values of no use, some in the tens of thousands.
-float box_difference(const Outputs& a, const Outputs& b) {
-  const std::vector<float>& score_a = a.at("classificators");
-  const std::vector<float>& score_b = b.at("classificators");
-  const std::vector<float>& box_a = a.at("regressors");
-  const std::vector<float>& box_b = b.at("regressors");
-  const auto centres = anchors();
-  float worst = 0;
-  for (std::size_t i = 0; i < centres.size(); ++i) {
-    if (std::max(sigmoid(score_a[i]), sigmoid(score_b[i])) <= 0.5f) continue;
-    worst = std::max(worst, largest_difference(decoded_box(&box_a[i * 16], centres[i]),
-                                               decoded_box(&box_b[i * 16], centres[i])));
-  }
-  return worst;
-}
-
-// Landmarks in crop pixels (x, y and depth).
-float landmark_difference(const Outputs& a, const Outputs& b) {
-  return largest_difference(a.at("Identity"), b.at("Identity"));
-}
-
-// The face flag's logit stays within tens, and its sigmoid is near 0 or 1 on
-// every input here, where a change hardly moves it; an error that moves the
-// logit here moves the flag of a half-hidden face.
-float flag_difference(const Outputs& a, const Outputs& b) {
-  return std::abs(a.at("Identity_1")[0] - b.at("Identity_1")[0]);
-}
-
-// What the program reads from a model's outputs, and how far two runs may differ in it.
-struct Reading {
-  const char* name;
-  float tolerance;
-  float (*difference)(const Outputs&, const Outputs&);
-};
-
-// Each tolerance is twenty times the largest difference measured between the
-// plain model at the runtime's default and at no graph optimisation (other
-// kernels, so other rounding, as on another processor) on these inputs and 81
-// more crops and 8 noise frames; the embedded form strays no further. A
-// constant of 1e-2, about a percent of a bias, leaking into one channel of a
-// middle layer moves the detector's boxes by 6e-2 px and its scores by 2e-3,
-// the landmarks by 5e-2 px and the face flag by 2e-2: 20 to 200 times the tolerance.
-const Reading kDetectorReadings[] = {{"scores", 1.5e-5f, score_difference},
-                                     {"boxes (input px)", 3e-4f, box_difference}};
-const Reading kLandmarkReadings[] = {{"landmarks (crop px)", 2e-3f, landmark_difference},
-                                     {"face flag (logit)", 6e-4f, flag_difference}};
-
 // The embedded models are written for the runtime's blocked layout (PReLU
 // through Relu and 1x1 convolutions, channel padding as a copying or a split
 // convolution, zero channels up to whole blocks); they must give what the
@@ -342,31 +368,7 @@ TEST(ConvertedModels, ModelsGiveTheOutputsOfTheirPlainForm) {
   const Image face = fixture();
   const Region region = detect_face(face);
   ASSERT_GT(region.size, 0.0f);
-  const Image blank = blank_frame(), noise = noise_frame();
   const int n = m::landmark_input_size();
-
-  struct Framing {
-    const char* label;
-    float dx, dy, scale, turn;  // dx, dy in sides of the square
-  };
-  const Framing framings[] = {
-      {"fixture", 0, 0, 1, 0},      {"shifted", 0.15f, -0.1f, 1, 0},
-      {"zoomed in", 0, 0, 0.7f, 0}, {"zoomed out", 0, 0, 1.4f, 0},
-      {"turned", 0, 0, 1, 0.5f},    {"turned back", -0.1f, 0.05f, 1.1f, -0.4f}};
-  using Inputs = std::vector<std::pair<std::string, std::vector<float>>>;
-  const auto inputs = [&](auto crop, const Region& square, const Region& frame_square) {
-    Inputs out;
-    for (const Framing& f : framings)
-      out.emplace_back(
-          f.label, crop(face, Region{square.cx + f.dx * square.size, square.cy + f.dy * square.size,
-                                     f.scale * square.size, square.angle + f.turn}));
-    out.emplace_back("blank", crop(blank, frame_square));
-    out.emplace_back("noise", crop(noise, frame_square));
-    return out;
-  };
-  const auto landmark_crop = [n](const Image& image, const Region& r) {
-    return talvor::test::crop_square(image, r.cx, r.cy, r.size, r.angle, n);
-  };
 
   struct Case {
     const char* model;
@@ -381,10 +383,10 @@ TEST(ConvertedModels, ModelsGiveTheOutputsOfTheirPlainForm) {
   const Case cases[] = {
       {"detector", TALVOR_DETECTOR_PLAIN_MODEL, m::detector_onnx(), "input", kDetectorShape,
        {{"regressors", kAnchors * 16}, {"classificators", kAnchors}}, kDetectorReadings,
-       inputs(detector_crop, letterbox(face), letterbox(blank))},
+       varied_inputs(detector_crop, face, letterbox(face), letterbox(blank_frame()))},
       {"landmarks", TALVOR_LANDMARK_PLAIN_MODEL, m::landmark_onnx(), "input_12", {1, n, n, 3},
        {{"Identity", m::landmark_points() * 3}, {"Identity_1", 1}}, kLandmarkReadings,
-       inputs(landmark_crop, region, Region{320, 240, 480, 0})},
+       varied_inputs(landmark_crop, face, region, Region{320, 240, 480, 0})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
@@ -407,16 +409,7 @@ TEST(ConvertedModels, ModelsGiveTheOutputsOfTheirPlainForm) {
           ASSERT_TRUE(it != run->end() && it->second.size() == size) << output;
         }
       // Beside each difference, the plain model's own between optimisation levels.
-      std::printf("[ %s %s ]", c.model, label.c_str());
-      const char* separator = " ";
-      for (const Reading& reading : c.readings) {
-        std::printf("%s%s %.3g (rounding %.3g)", separator, reading.name,
-                    reading.difference(got, want), reading.difference(rounded, want));
-        separator = "; ";
-      }
-      std::printf("\n");
-      for (const Reading& reading : c.readings)
-        EXPECT_LE(reading.difference(got, want), reading.tolerance) << reading.name;
+      expect_readings(c.readings, std::string(c.model) + " " + label, got, want, &rounded);
     }
   }
 }
