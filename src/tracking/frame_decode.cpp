@@ -254,6 +254,7 @@ Result<std::array<std::uint32_t, 2>> MjpegDecoder::start(std::span<const std::ui
   State& s = *state_;
   s.started = false;
   s.header = false;
+  s.crops_scaled = false;
   // libjpeg keeps the tables a frame defined for the frames after it, but a
   // webcam frame without tables means the standard ones: each frame starts
   // from a fresh object.
