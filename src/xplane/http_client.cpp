@@ -8,8 +8,19 @@ namespace talvor {
 
 namespace {
 
+struct Collected {
+  std::string* body;
+  bool too_large = false;
+};
+
 size_t collect(char* data, size_t size, size_t n, void* user) {
-  static_cast<std::string*>(user)->append(data, size * n);
+  auto* c = static_cast<Collected*>(user);
+  // A peer that streams without end would otherwise fill memory until the time-out.
+  if (c->body->size() + size * n > kMaxReplyBytes) {
+    c->too_large = true;
+    return 0;
+  }
+  c->body->append(data, size * n);
   return size * n;
 }
 
@@ -25,6 +36,7 @@ Result<HttpReply> HttpClient::request(const char* method, const std::string& url
   CURL* curl = curl_easy_init();
   if (!curl) return make_error("could not create an HTTP client");
   HttpReply reply;
+  Collected collected{&reply.body};
   char errbuf[CURL_ERROR_SIZE] = {};
   curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
   if (body) headers = curl_slist_append(headers, "Content-Type: application/json");
@@ -37,7 +49,7 @@ Result<HttpReply> HttpClient::request(const char* method, const std::string& url
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collected);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   if (body) {
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method);
@@ -48,6 +60,7 @@ Result<HttpReply> HttpClient::request(const char* method, const std::string& url
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
+  if (collected.too_large) return make_error("reply larger than " + std::to_string(kMaxReplyBytes) + " bytes");
   if (rc != CURLE_OK) return make_error(errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc));
   return reply;
 }

@@ -2,11 +2,15 @@
 // A small blocking HTTP client (libcurl) for X-Plane's local web API. Every
 // request asks for JSON; a request with a body sends it as JSON.
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "native/result.h"
 
 namespace talvor {
+
+// The longest reply body taken; a longer one fails the request.
+inline constexpr size_t kMaxReplyBytes = 8 * 1024 * 1024;
 
 struct HttpReply {
   long status = 0;

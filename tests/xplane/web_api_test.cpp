@@ -177,5 +177,27 @@ TEST(WebApi, PatchSendsJson) {
   EXPECT_EQ(fake.value("sim/graphics/view/pilots_head_x"), json(1.5));
 }
 
+TEST(WebApi, AReplyBeyondTheLimitFailsTheRequest) {
+  FakeXPlane fake;
+  HttpClient client(10s);
+  const std::string url = "http://127.0.0.1:" + std::to_string(fake.http_port()) + "/api/capabilities";
+  struct Case {
+    size_t size;
+    bool taken;
+  };
+  for (const Case& c : {Case{kMaxReplyBytes, true}, Case{kMaxReplyBytes + 1, false}, Case{64u << 20, false}}) {
+    fake.clear_http_errors();
+    fake.set_http_error("/api/capabilities", 200, std::string(c.size, 'x'));
+    auto r = client.get(url);
+    if (c.taken) {
+      ASSERT_TRUE(r.ok()) << r.error();
+      EXPECT_EQ(r->body.size(), c.size);
+    } else {
+      ASSERT_FALSE(r.ok()) << c.size << " bytes were taken";
+      EXPECT_NE(r.error().find("larger than"), std::string::npos) << r.error();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talvor
