@@ -173,9 +173,19 @@ bool from_hex(const std::string& hex, std::string& out) {
   return true;
 }
 
+// JSON text holds only UTF-8; other bytes go as hexadecimal so none is lost.
+bool utf8_text(const std::string& bytes) {
+  try {
+    (void)json(bytes).dump();
+    return true;
+  } catch (const json::type_error&) {
+    return false;
+  }
+}
+
 json value_to_json(const RegistryValue& value) {
   json out = {{"type", type_name(value.type)}};
-  if (value.type == RegistryType::Text) {
+  if (value.type == RegistryType::Text && utf8_text(value.data)) {
     out["data"] = value.data;
   } else if (value.type == RegistryType::U32 && value.data.size() == 4) {
     std::uint32_t n = 0;
@@ -250,7 +260,7 @@ Result<void> FileRegistryStore::save(const RegistryKeys& keys) const {
     json& out = root[key] = json::object();
     for (const auto& [name, value] : values) out[name] = value_to_json(value);
   }
-  // Texts come from outside and may hold bytes that are not UTF-8.
+  // Names come from outside and may hold bytes that are not UTF-8.
   const std::string text = root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
   std::error_code ec;

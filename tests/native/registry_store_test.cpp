@@ -165,14 +165,17 @@ TEST(FileRegistryStore, UnreadableFileFailsEveryCallAndIsNeverOverwritten) {
   }
 }
 
-TEST(FileRegistryStore, NonUtf8TextIsStoredWithoutFailing) {
+TEST(FileRegistryStore, NonUtf8TextIsStoredWithItsBytes) {
   TempFolder tmp;
   FileRegistryStore store(tmp.path());
   ASSERT_TRUE(store.create_key("K"));
-  ASSERT_TRUE(store.write_value("K", "v", RegistryValue::text("bad \xFF byte")));
-  auto got = store.read_value("K", "v");
+  // A path of a Latin-1 file system, as a folder name may hold it.
+  const RegistryValue path = RegistryValue::text("/home/j\xF6rg/npclient.so");
+  ASSERT_TRUE(store.write_value("K", "v", path));
+  ASSERT_TRUE(store.write_value("K", "other", RegistryValue::text("x")));  // rewrites the file
+  auto got = FileRegistryStore(tmp.path()).read_value("K", "v");
   ASSERT_TRUE(got);
-  EXPECT_EQ(got->data, "bad \xEF\xBF\xBD byte");
+  EXPECT_EQ(*got, path);
 }
 
 TEST(FileRegistryStore, WriteFailureIsReportedAndKeepsTheOldFile) {
