@@ -155,10 +155,11 @@ void campanel_on_aircraft_loaded(const std::shared_ptr<CameraPanelState>& state)
   const auto app = state->window.lock();
   if (!app) return;
   const std::string aircraft = app->aircraft_name();
-  std::vector<SavedCamera> views = saved_views_load(state->cameras_dir, aircraft);
   {
+    // Read under the lock: a capture writing between the read and the swap
+    // would otherwise be undone in memory and dropped by the next write.
     std::lock_guard<std::mutex> guard(state->views_lock);
-    state->views = std::move(views);
+    state->views = saved_views_load(state->cameras_dir, aircraft);
     state->views_aircraft = aircraft;
   }
   campanel_seat_model_refresh(*state, *app);

@@ -240,6 +240,30 @@ TEST_F(CameraPanel, CaptureFinishingAfterAnAircraftChangeKeepsBothFiles) {
   EXPECT_TRUE(app->seat_rows[3].saved);
 }
 
+TEST_F(CameraPanel, ReloadDuringACaptureNeverLosesTheCapturedView) {
+  // A reload that read the file before a capture wrote it must not put the
+  // older list back in memory: the next write would drop the captured view.
+  // Many views of another seat make the reload's read long enough to overlap.
+  const std::vector<SavedCamera> others(5000, SavedCamera{"user-1", "User 1", PovJson{}});
+  sim->set_view(1, 1, 1, 1, 1, 1);
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(saved_views_save(tmp.path / "cameras", "Cessna 172SP", others));
+    app->handlers.seat_views_reload();
+    app->handlers.seat_view_capture(0);
+    app->handlers.seat_views_reload();
+    settle();
+    std::vector<SavedCamera> in_memory;
+    {
+      std::lock_guard<std::mutex> guard(state->views_lock);
+      in_memory = state->views;
+    }
+    const std::vector<SavedCamera> disk = on_disk("Cessna 172SP");
+    ASSERT_TRUE(in_memory == disk) << "round " << round << ": " << in_memory.size() << " views in memory, "
+                                   << disk.size() << " in the file";
+    ASSERT_TRUE(app->seat_rows.at(0).saved) << "round " << round;
+  }
+}
+
 TEST_F(CameraPanel, CaptureBeforeAnyLoadKeepsTheAircraftsSavedViews) {
   const SavedCamera kept{"user-1", "User 1", PovJson{}};
   ASSERT_TRUE(saved_views_save(tmp.path / "cameras", "Cessna 172SP", {kept}));
