@@ -137,7 +137,9 @@ std::optional<json> value_reply_data(std::string_view body) {
   if (j.is_discarded()) return std::nullopt;
   if (j.is_object()) {
     auto data = j.find("data");
-    if (data != j.end()) return *data;
+    // Moved, not copied: a copy recurses once per level of nesting, and a
+    // reply nested deeply enough would overflow the stack.
+    if (data != j.end()) return std::move(*data);
   }
   return j;
 }

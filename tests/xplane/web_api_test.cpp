@@ -199,5 +199,19 @@ TEST(WebApi, AReplyBeyondTheLimitFailsTheRequest) {
   }
 }
 
+TEST(WebApi, ADeeplyNestedValueReplyIsReadWhole) {
+  FakeXPlane fake;
+  auto ctx = context_for(fake);
+  auto id = fake.dataref_id("sim/time/framerate_period");
+  // Nested far deeper than any thread's stack has room for one frame a level.
+  const size_t depth = 1000000;
+  fake.set_http_error("/api/v2/datarefs/" + std::to_string(*id) + "/value", 200,
+                      "{\"data\":" + std::string(depth, '[') + std::string(depth, ']') + "}");
+  auto v = xplane_read_dataref(*ctx, "sim/time/framerate_period");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_TRUE(v->is_array());
+  EXPECT_FALSE(json_number(*v));
+}
+
 }  // namespace
 }  // namespace talvor
