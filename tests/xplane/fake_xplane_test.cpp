@@ -76,13 +76,26 @@ TEST(FakeXPlane, StreamsRrefUntilFrequencyZero) {
   EXPECT_TRUE(v[0].found);
   EXPECT_EQ(v[0].value, 1.0f);
   (*link)->send(rref_request(0, index, "sim/joystick/joystick_button_values[3]"));
-  std::this_thread::sleep_for(200ms);
-  {
-    std::lock_guard lock((*link)->state().mu);
-    (*link)->state().values.clear();
+  ASSERT_TRUE(fake.wait_for([&] {
+    for (const auto& p : fake.udp_log())
+      if (p.kind == "RREF" && p.index == index && p.frequency == 0) return true;
+    return false;
+  }));
+  // A marker subscribed after the stop: the fake streams in rounds from one
+  // thread, so once a round with the marker has been read, every round that
+  // could still carry the stopped index has been read too.
+  int32_t marker = send_rref(**link, "sim/time/framerate_period", 20, false);
+  auto marker_seen = [&] { return udp_fresh_value(**link, marker).found; };
+  ASSERT_TRUE(fake.wait_for(marker_seen));
+  // Three marker periods are longer than one period of the stopped stream.
+  for (int round = 0; round < 3; ++round) {
+    {
+      std::lock_guard lock((*link)->state().mu);
+      (*link)->state().values.clear();
+    }
+    ASSERT_TRUE(fake.wait_for(marker_seen));
+    EXPECT_FALSE(udp_fresh_value(**link, index).found) << "frequency 0 stopped the stream";
   }
-  std::this_thread::sleep_for(300ms);
-  EXPECT_FALSE(udp_fresh_value(**link, index).found) << "frequency 0 stopped the stream";
 }
 
 const char* const kReadOnly = "sim/version/xplane_internal_version";
