@@ -136,7 +136,8 @@ UpdateOpener update_opener(std::shared_ptr<ShellOpener> opener) {
     return r.error();
   };
   if (!opener) return {};
-  return {[opener, text](const std::string& address) { return text(opener->open(address)); },
+  // The sheet says a page opened only once the desktop says so.
+  return {[opener, text](const std::string& address) { return text(opener->open_confirmed(address)); },
           [opener, text](const std::filesystem::path& file) {
             return text(opener->launch(file.string()));
           }};

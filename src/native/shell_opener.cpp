@@ -73,11 +73,27 @@ class XdgShellOpener final : public ShellOpener {
   Result<void> launch(const std::string& file) override {
     auto pid = spawn(file);
     if (!pid) return Error{pid.error()};
+    return wait_exit(*pid, false);
+  }
+
+  Result<void> open_confirmed(const std::string& target) override {
+    if (std::string_view(target).starts_with(kWindowsSettingsScheme)) return open(target);
+    auto pid = spawn(target);
+    if (!pid) return Error{pid.error()};
+    return wait_exit(*pid, true);
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kPollPeriod{10};
+
+  // Waits up to the limit for xdg-open's exit status; one still running then
+  // is left to run and counts as `running_is_success` says.
+  Result<void> wait_exit(pid_t pid, bool running_is_success) {
     const auto deadline = std::chrono::steady_clock::now() + launch_limit_;
     for (;;) {
       int status = 0;
-      const pid_t r = waitpid(*pid, &status, WNOHANG);
-      if (r == *pid) {
+      const pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == pid) {
         if (auto failure = failure_text(status)) return make_error(*failure);
         return {};
       }
@@ -87,16 +103,14 @@ class XdgShellOpener final : public ShellOpener {
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kPollPeriod, deadline - now));
     }
     // It may be running the file's program in the foreground: let it be.
-    reap_later(*pid);
+    reap_later(pid);
+    if (running_is_success) return {};
     const auto seconds = std::chrono::duration<double>(launch_limit_).count();
     char limit[32];
     std::snprintf(limit, sizeof limit, "%g", seconds);
     return make_error(std::string("xdg-open had not finished after ") + limit +
                       (seconds == 1 ? " second" : " seconds"));
   }
-
- private:
-  static constexpr std::chrono::milliseconds kPollPeriod{10};
 
   Result<pid_t> spawn(const std::string& target) {
     if (target.empty()) return make_error("nothing to open");

@@ -22,6 +22,11 @@ class ShellOpener {
   // with the program the desktop associates with it; succeeds only once the
   // desktop says it started it.
   virtual Result<void> launch(const std::string& file) { return open(file); }
+  // Hands `target` to the default handler and waits, as `launch` does, for
+  // its answer: fails when it says it could not open the target; a handler
+  // still running at the limit counts as opened (a browser that was started
+  // in the foreground).
+  virtual Result<void> open_confirmed(const std::string& target) { return open(target); }
 };
 
 // Receives whole lines (ending in a line break); may be called from a thread
@@ -34,11 +39,12 @@ inline constexpr std::chrono::milliseconds kXdgLaunchLimit{5000};
 // never through a shell. `open` returns once it is started; its exit is
 // collected by a thread of its own and a failure is logged. `launch` waits up
 // to `launch_limit` for it and succeeds only when it exits with status 0; an
-// xdg-open still running then is left to run and counts as a failure.
+// xdg-open still running then is left to run and counts as a failure;
+// `open_confirmed` waits the same way, but counts that one as opened.
 // Addresses of the Windows settings pages ("ms-settings:") have no
-// counterpart here: `open` logs them and counts them as opened. Empty
-// targets, targets holding a NUL and targets beginning with "-" (xdg-open
-// would read them as options) are refused. `log` nullptr: standard error.
+// counterpart here: `open` and `open_confirmed` log them and count them as
+// opened. Empty targets, targets holding a NUL and targets beginning with "-"
+// (xdg-open would read them as options) are refused. `log` nullptr: standard error.
 std::shared_ptr<ShellOpener> shell_opener_xdg(ShellOpenerLog log = nullptr,
                                               std::chrono::milliseconds launch_limit = kXdgLaunchLimit);
 

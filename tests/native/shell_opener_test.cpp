@@ -106,7 +106,7 @@ TEST(ShellOpenerTest, LaunchedFileReachesXdgOpenAsItsOneArgument) {
   EXPECT_THAT(stand_in.calls(1), ElementsAre("1\n/tmp/talvor-update/Talvor-1.2.0.exe\n"));
 }
 
-TEST(ShellOpenerTest, LaunchSucceedsOnlyWhenXdgOpenExitsWithZero) {
+TEST(ShellOpenerTest, LaunchAndConfirmedOpenSucceedOnlyWhenXdgOpenExitsWithZero) {
   struct Case {
     std::string last_line;
     std::string error;  // empty: success
@@ -118,31 +118,43 @@ TEST(ShellOpenerTest, LaunchSucceedsOnlyWhenXdgOpenExitsWithZero) {
       {"exit 9", "xdg-open failed with exit status 9"},
       {"kill -TERM $$", "xdg-open ended by signal 15"},
   };
+  const std::string file = "/tmp/talvor-update/Talvor-1.2.0.deb";
+  const std::string page = "https://store.example.test/talvor";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.last_line);
-    StandIn stand_in(c.last_line);
-    // It ends long before this; the wait ends with it.
-    const Result<void> r = shell_opener_xdg(nullptr, 60s)->launch("/tmp/talvor-update/Talvor-1.2.0.deb");
-    EXPECT_EQ(r.ok() ? std::string() : r.error(), c.error);
-    EXPECT_THAT(stand_in.calls(1), ElementsAre("1\n/tmp/talvor-update/Talvor-1.2.0.deb\n"));
+    for (bool launch : {true, false}) {
+      SCOPED_TRACE(c.last_line + (launch ? " launch" : " open_confirmed"));
+      StandIn stand_in(c.last_line);
+      // It ends long before this; the wait ends with it.
+      auto opener = shell_opener_xdg(nullptr, 60s);
+      const Result<void> r = launch ? opener->launch(file) : opener->open_confirmed(page);
+      EXPECT_EQ(r.ok() ? std::string() : r.error(), c.error);
+      EXPECT_THAT(stand_in.calls(1), ElementsAre("1\n" + (launch ? file : page) + "\n"));
+    }
   }
 }
 
-TEST(ShellOpenerTest, LaunchStillRunningAfterTheLimitIsAFailureAndKeepsRunning) {
-  TempDir gate;
-  const auto release = gate.path() / "release";
-  const auto finished = gate.path() / "finished";
-  StandIn stand_in("while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done; touch '" +
-                   finished.string() + "'");
-  const Result<void> r = shell_opener_xdg(nullptr, 300ms)->launch("/tmp/Talvor-1.2.0.deb");
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "xdg-open had not finished after 0.3 seconds");
-  EXPECT_FALSE(std::filesystem::exists(finished)) << "it was not stopped, only left to run";
-  write_text(release, "");
-  const auto until = std::chrono::steady_clock::now() + 30s;
-  while (!std::filesystem::exists(finished) && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(std::filesystem::exists(finished));
+TEST(ShellOpenerTest, StillRunningAfterTheLimitKeepsRunningAndFailsOnlyALaunch) {
+  // A browser started in the foreground keeps xdg-open running: the page is
+  // open, while an installer's start is not confirmed.
+  for (bool launch : {true, false}) {
+    SCOPED_TRACE(launch ? "launch" : "open_confirmed");
+    TempDir gate;
+    const auto release = gate.path() / "release";
+    const auto finished = gate.path() / "finished";
+    StandIn stand_in("while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done; touch '" +
+                     finished.string() + "'");
+    auto opener = shell_opener_xdg(nullptr, 300ms);
+    const Result<void> r =
+        launch ? opener->launch("/tmp/Talvor-1.2.0.deb") : opener->open_confirmed("https://example.com");
+    EXPECT_EQ(r.ok() ? std::string() : r.error(),
+              launch ? "xdg-open had not finished after 0.3 seconds" : "");
+    EXPECT_FALSE(std::filesystem::exists(finished)) << "it was not stopped, only left to run";
+    write_text(release, "");
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!std::filesystem::exists(finished) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(std::filesystem::exists(finished));
+  }
 }
 
 TEST(ShellOpenerTest, WindowsSettingsPagesAndUnsafeTargetsNeverStartXdgOpen) {

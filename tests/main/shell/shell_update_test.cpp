@@ -354,14 +354,23 @@ TEST_F(ShellUpdateTest, InstallDownloadsStartsTheInstallerAndQuits) {
   EXPECT_EQ(progress.back(), 1.0f);
 }
 
-TEST_F(ShellUpdateTest, InstallerTheDesktopCannotOpenLeavesTheProgramRunningWithTheFile) {
-  // The real opener, with an xdg-open that finds no program for the file.
+// An xdg-open first on PATH that finds no program for anything; it keeps
+// what it was asked to open.
+struct HelplessXdgOpen {
+  HelplessXdgOpen() {
+    test::write_text(bin.path() / "xdg-open",
+                     "#!/bin/sh\nprintf '%s' \"$1\" > '" + asked.string() + "'\nexit 3\n");
+    fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
+  }
   TempDir bin;
   const fs::path asked = bin.path() / "asked";
-  test::write_text(bin.path() / "xdg-open",
-                   "#!/bin/sh\nprintf '%s' \"$1\" > '" + asked.string() + "'\nexit 3\n");
-  fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
-  ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin");
+  ScopedEnv path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
+};
+
+TEST_F(ShellUpdateTest, InstallerTheDesktopCannotOpenLeavesTheProgramRunningWithTheFile) {
+  // The real opener, with an xdg-open that finds no program for the file.
+  HelplessXdgOpen xdg;
+  const fs::path& asked = xdg.asked;
   fake_.set_update_reply(file_reply(sha256_hex(blob_)));
   start(shell_opener_xdg(nullptr, 60s));
   check_until_offered();
@@ -399,6 +408,20 @@ TEST_F(ShellUpdateTest, InstallerTheDesktopCannotOpenLeavesTheProgramRunningWith
   EXPECT_TRUE(visible);
   EXPECT_EQ(test::read_text(asked), installer.string());
   EXPECT_EQ(test::read_text(installer), blob_) << "the verified file stays";
+}
+
+TEST_F(ShellUpdateTest, StorePageTheDesktopCannotOpenIsAProblem) {
+  // The real opener, with an xdg-open that finds no browser.
+  HelplessXdgOpen xdg;
+  fake_.set_update_reply(reply(R"("kind":"store","download_url":"https://store.example.test/talvor")"));
+  start(shell_opener_xdg(nullptr, 60s));
+  check_until_offered();
+  state().update_install_pressed();
+  ASSERT_TRUE(pump_until([&] { return state().update_state() != 3; }));
+  EXPECT_EQ(state().update_state(), 6);
+  EXPECT_EQ(state().update_message().toStdString(),
+            "xdg-open failed with exit status 3 (no program to open it was found)");
+  EXPECT_EQ(test::read_text(xdg.asked), "https://store.example.test/talvor");
 }
 
 TEST_F(ShellUpdateTest, InstallOutcomesShownInTheSheet) {
