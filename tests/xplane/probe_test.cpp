@@ -28,12 +28,14 @@ struct Probed {
     link.mode->store(mode);
     if (mode == 1) link.udp_active->store(true);
     o.answer_timeout = 600ms;
+    // The log clock stands still: a pass on a loaded machine can take seconds.
+    o.clock = [] { return SteadyClock::time_point{}; };
     probe = std::make_unique<LinkProbe>(link, [this](LinkStatus s) { posted.push_back(std::move(s)); }, o);
   }
 };
 
-// Log lines start with the time since the link started ("00:00:00: "); a pass
-// that waits for an answer can cross a second, so only the text is compared.
+// Log lines start with the time since the link started ("00:00:00: " on the
+// test's clock); only the text after it is compared.
 std::string untimed(const std::string& chunk) {
   EXPECT_EQ(chunk.rfind("00:00:0", 0), 0u) << chunk;
   return chunk.size() < 10 ? chunk : chunk.substr(10);
