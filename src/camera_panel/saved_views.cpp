@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include "mapping/unicode_text.h"
 #include "settings/json_form.h"
@@ -21,6 +22,9 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
+// File names are at most 255 bytes, and "<name>.json.bad" must fit too.
+constexpr std::size_t kMaxStemBytes = 255 - std::char_traits<char>::length(".json.bad");
+
 bool loads(const std::string& text) { return utf8_valid(text) && saved_cameras_from_json(text).ok(); }
 
 }  // namespace
@@ -31,6 +35,12 @@ std::filesystem::path saved_views_path(const std::filesystem::path& cameras_dir,
     name.push_back(unicode_is_letter_or_digit(c) || c == U' ' || c == U'-' || c == U'_' ? c : U'_');
   }
   std::string file = unicode_trim(utf8_encode(name));
+  if (file.size() > kMaxStemBytes) {
+    // A longer name could never be written: cut it at a character boundary.
+    std::size_t cut = kMaxStemBytes;
+    while ((static_cast<unsigned char>(file[cut]) & 0xC0) == 0x80) --cut;
+    file = unicode_trim(std::string_view(file).substr(0, cut));
+  }
   if (file.empty()) file = "unknown";
   return cameras_dir / std::filesystem::path(file + ".json");
 }

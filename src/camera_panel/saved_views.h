@@ -12,6 +12,7 @@ namespace talvor {
 
 // Letters and digits (Unicode), spaces, "-" and "_" stay, every other
 // character becomes "_"; spaces at both ends go; "unknown" for nothing left.
+// A name too long for a file name is cut to 246 bytes at a character boundary.
 std::filesystem::path saved_views_path(const std::filesystem::path& cameras_dir, std::string_view aircraft);
 
 // A missing, unreadable or malformed file gives no views.

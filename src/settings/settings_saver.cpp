@@ -100,8 +100,10 @@ std::optional<Saved> SettingsReceiver::try_recv() {
 }
 
 Result<void> write_file_replacing(const std::filesystem::path& file, std::string_view text) {
-  const std::filesystem::path temp =
-      file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+  // Short enough for any target whose own name fits: ".", at most 200 bytes
+  // of the name, ".", the process id and ".tmp".
+  const std::string name = file.filename().string().substr(0, 200);
+  const std::filesystem::path temp = file.parent_path() / ("." + name + "." + std::to_string(::getpid()) + ".tmp");
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return make_error("cannot create " + temp.string() + ": " + std::strerror(errno));
   std::string failure;

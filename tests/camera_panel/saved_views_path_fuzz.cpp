@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file.parent_path() != dir) std::abort();
   if (leaf.find('/') != std::string::npos || leaf.find('\0') != std::string::npos) std::abort();
   if (leaf.size() < 6 || leaf.compare(leaf.size() - 5, 5, ".json") != 0) std::abort();
+  if (leaf.size() + 4 > 255) std::abort();  // with ".bad" it is still a file name
   if (leaf.front() == '.' || leaf.front() == ' ') std::abort();
   return 0;
 }

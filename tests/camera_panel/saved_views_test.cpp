@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/json_form.h"
 #include "temp_dir.h"
 
 namespace talvor {
@@ -56,6 +57,27 @@ TEST(SavedViewsFile, SaveWritesTheExactTextAndLoadsItBack) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+TEST(SavedViewsFile, LongAircraftNamesAreSavedAndLoadedBack) {
+  // Names longer than a file name may be: each still gets a file of its own.
+  test::TempDir tmp;
+  const auto dir = tmp.path / "cameras";
+  const std::string two_byte = "\u00e9";
+  const std::vector<std::string> names{std::string(240, 'a'), std::string(250, 'b'), std::string(400, 'c'),
+                                       std::string(1, 'x') + [&] {
+                                         std::string s;
+                                         for (int i = 0; i < 200; ++i) s += two_byte;
+                                         return s;
+                                       }()};
+  for (const std::string& name : names) {
+    const std::vector<SavedCamera> views{view("pilot", "Pilot", static_cast<float>(name.size()))};
+    ASSERT_TRUE(saved_views_save(dir, name, views)) << name.size();
+    EXPECT_EQ(saved_views_load(dir, name), views) << name.size();
+    const std::string file = saved_views_path(dir, name).filename().string();
+    EXPECT_LE(file.size(), 255u);
+    EXPECT_TRUE(utf8_valid(file)) << file;
+  }
 }
 
 TEST(SavedViewsFile, BadFilesLoadAsNoViews) {
