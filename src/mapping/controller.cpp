@@ -14,10 +14,11 @@ bool is_pressed(const std::optional<double>& value) {
 
 }  // namespace
 
-void controller_assign_button(ControllerState& state, const std::string& learning_id, std::int32_t button,
+bool controller_assign_button(ControllerState& state, const std::string& learning_id, std::int32_t button,
                               const ControllerSinks& sinks) {
   {
     std::lock_guard<std::mutex> guard(state.learning_lock);
+    if (state.learning_id != learning_id) return false;
     state.learning_id.clear();
   }
   {
@@ -25,6 +26,7 @@ void controller_assign_button(ControllerState& state, const std::string& learnin
     button_mappings_assign(state.mappings, learning_id, button);
   }
   if (sinks.mappings_changed) sinks.mappings_changed();
+  return true;
 }
 
 void controller_worker_pass(ControllerState& state, ControllerWorkerLocal& local, SimAccess& sim,
@@ -52,7 +54,12 @@ void controller_worker_pass(ControllerState& state, ControllerWorkerLocal& local
       const std::int32_t n = buttons[i];
       local.cursor = n >= kLearnLastButton ? 1 : n + 1;
       if (i < values.size() && is_pressed(values[i])) {
-        controller_assign_button(state, learning, n, sinks);
+        if (!controller_assign_button(state, learning, n, sinks)) {
+          // Learning changed during the reads: the next pass looks at this
+          // button first, for whatever is being learned then.
+          local.cursor = n;
+          return;
+        }
         // The press that was learned is no press of the new action: it runs
         // only once the button is released and pressed again.
         local.held = {n};

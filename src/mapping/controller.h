@@ -58,7 +58,9 @@ void controller_worker_pass(ControllerState& state, ControllerWorkerLocal& local
                             const ControllerSinks& sinks);
 
 // Ends learning: clears the learning id, assigns the button, tells the UI.
-void controller_assign_button(ControllerState& state, const std::string& learning_id, std::int32_t button,
+// False, and nothing changed, when the learning id is no longer the one given
+// (the UI cancelled or replaced it while the pass read the buttons).
+bool controller_assign_button(ControllerState& state, const std::string& learning_id, std::int32_t button,
                               const ControllerSinks& sinks);
 
 // The worker thread's body: a pass every `period` until stopped.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 #include "fake_app_state.h"
 #include "fake_sim_access.h"
 
@@ -135,6 +138,49 @@ TEST_F(Controller, ButtonLearnedForTheSimsPauseDoesNotPauseAtOnce) {
   pass();
   pass();
   EXPECT_EQ(sim.commands(), std::vector<std::string>{"sim/operation/pause_toggle"});
+}
+
+// The UI changes the learning id while a learning pass waits for its reads:
+// the button found goes to the action being learned now, never to the one
+// whose learning was cancelled or replaced.
+TEST_F(Controller, LearningChangedDuringAPassAssignsNothingStale) {
+  struct Case {
+    const char* name;
+    std::string changed_to;
+    std::vector<ButtonMapping> after_pass;
+    std::string learning_after_pass;
+    std::vector<ButtonMapping> after_next_pass;
+  };
+  const std::vector<Case> cases{
+      {"cancelled", "", {}, "", {}},
+      {"another action", "tracker.recenter", {}, "tracker.recenter", {{"tracker.recenter", 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControllerState shared{actions_table_build()};
+    ControllerWorkerLocal worker_local;
+    test::FakeSimAccess gated;
+    std::vector<std::string> changes;
+    ControllerSinks worker_sinks;
+    worker_sinks.mappings_changed = [&] { changes.push_back("mappings changed"); };
+    gated.set_button(3, 1);
+    shared.learning_id = "tracker.rebase";
+    gated.close_gate();
+    std::thread worker([&] { controller_worker_pass(shared, worker_local, gated, worker_sinks); });
+    gated.wait_until_a_read_waits();
+    {
+      std::lock_guard<std::mutex> guard(shared.learning_lock);
+      shared.learning_id = c.changed_to;
+    }
+    gated.open_gate();
+    worker.join();
+    EXPECT_EQ(shared.mappings, c.after_pass);
+    EXPECT_EQ(shared.learning_id, c.learning_after_pass);
+    EXPECT_TRUE(changes.empty());
+    controller_worker_pass(shared, worker_local, gated, worker_sinks);
+    EXPECT_EQ(shared.mappings, c.after_next_pass);
+    EXPECT_TRUE(shared.learning_id.empty());
+  }
 }
 
 TEST_F(Controller, LearningFindsButtonSevenInTheFirstPass) {
