@@ -79,7 +79,10 @@ bool Tracker::zero_base() { return zero_base_output(*ports_.output); }
 
 ViewPose Tracker::effective_base() { return zero_base() ? ViewPose{} : state_.base_view; }
 
-void Tracker::set_transition(const ViewPose& pose) { transition_set(state_.transition, pose); }
+void Tracker::set_transition(const ViewPose& pose) {
+  transition_set(state_.transition, pose);
+  state_.held_back.reset();
+}
 
 void Tracker::tick() {
   TrackerState& s = state_;
@@ -329,11 +332,11 @@ void Tracker::stop() {
   mapping_reset_filters(s.mapping);
 }
 
-void Tracker::send_output(const ViewPose& pose, double now) {
+bool Tracker::send_output(const ViewPose& pose, double now) {
   TrackerState& s = state_;
-  if (s.paused) return;
+  if (s.paused) return false;
   if (s.fixed_rate == 1 && 1.0 / std::max(static_cast<double>(s.target_fps), 1.0) > now - s.last_send_time) {
-    return;
+    return false;
   }
   ports_.output->send_pose(pose);
   s.last_send_time = now;
@@ -346,6 +349,7 @@ void Tracker::send_output(const ViewPose& pose, double now) {
   r[3] = pose.x - base.x;
   r[4] = pose.y - base.y;
   r[5] = pose.z - base.z;
+  return true;
 }
 
 void Tracker::map_sample() {
@@ -464,8 +468,11 @@ void Tracker::map_sample() {
                             std::max(0.5f * s.params.out_band_angle, 0.02f),
                             std::max(0.5f * s.params.out_band_pos, 0.0005f))) {
     s.transition.ease = ease;
+    s.held_back.reset();
     if (const auto immediate = transition_retarget(s.transition, target, duration, now)) {
-      send_output(*immediate, now);
+      // With transitions off nothing resends the target: keep what the rate
+      // limit refused, or the view would stay short of where the head stopped.
+      if (!send_output(*immediate, now)) s.held_back = *immediate;
     }
   }
 
@@ -527,10 +534,11 @@ void Tracker::check_auto_pause() {
 void Tracker::output_transition() {
   TrackerState& s = state_;
   if (!s.running || s.paused) return;
-  const std::optional<ViewPose> pose = transition_sample(s.transition, now_);
+  std::optional<ViewPose> pose = transition_sample(s.transition, now_);
+  if (!pose) pose = s.held_back;
   if (!pose) return;
   // Same rule as the immediate send; paused is already excluded.
-  send_output(*pose, now_);
+  if (send_output(*pose, now_)) s.held_back.reset();
 }
 
 void Tracker::run_events() {

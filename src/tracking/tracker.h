@@ -104,6 +104,8 @@ struct TrackerState {
   std::uint32_t base_retries = 0;
   std::optional<ViewPose> last_sent;
   double last_send_time = 0.0;
+  // An immediate pose the rate limit held back; sent as soon as it allows.
+  std::optional<ViewPose> held_back;
   float status_pose[6] = {0, 0, 0, 0, 0, 0};  // yaw, pitch, roll, x, y, z
   // Face reference.
   Quat reference_rotation;
@@ -179,8 +181,8 @@ class Tracker {
   void begin(std::optional<ViewPose> base, double now);
   // Ends tracking, putting back the view the simulator had at the start.
   void stop();
-  // The rate-limited immediate send.
-  void send_output(const ViewPose& pose, double now);
+  // The rate-limited immediate send; false when nothing was sent.
+  bool send_output(const ViewPose& pose, double now);
 
  private:
   void handle(TrackerCommand& command);

@@ -252,6 +252,47 @@ TEST(Tracker, FixedRateWithTargetZeroSendsOnePoseASecond) {
   for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 1.0 - 1e-9);
 }
 
+// The view where a head turn out and back to the centre leaves it, with
+// transitions off: the head turns 0.3 rad in 0.3 s, stays 0.3 s, comes back
+// in 0.25 s and then holds still for 3 s.
+ViewPose view_after_turn_and_back(std::uint32_t fixed_rate, float target_fps) {
+  TrackerRig rig;
+  rig.output->trackir = true;
+  TrackerConfig config;
+  config.fixed_rate = fixed_rate;
+  config.target_fps = target_fps;
+  config.mapping.instant_transitions = 1;
+  rig.send(TrackerCommand::configure(config));
+  double turn_start = -1.0;
+  rig.camera->on_read = [&](FaceSample& s) {
+    double yaw = 0.0;
+    if (turn_start >= 0.0) {
+      const double u = rig.clock->t - turn_start;
+      yaw = u < 0.3 ? u : (u < 0.6 ? 0.3 : std::max(0.0, 0.3 - (u - 0.6) / 0.25 * 0.3));
+    }
+    face_at(s, static_cast<float>(yaw));
+    ++rig.camera->frames;
+  };
+  rig.send(TrackerCommand::toggle());
+  EXPECT_TRUE(rig.run_until([&] { return rig.state().running && !rig.state().begun; }));
+  rig.run_for(1.0);
+  turn_start = rig.clock->t;
+  rig.run_for(4.0);
+  EXPECT_FALSE(rig.output->poses.empty());
+  return rig.output->poses.empty() ? ViewPose{} : rig.output->poses.back();
+}
+
+TEST(Tracker, FixedRateDelaysAnImmediatePoseButDoesNotLoseIt) {
+  const ViewPose unlimited = view_after_turn_and_back(0, 30.0f);
+  EXPECT_NEAR(unlimited.heading, 2.0f, 1e-3f) << "the yaw dead zone's backlash";
+  for (const float fps : {2.0f, 10.0f}) {
+    SCOPED_TRACE(fps);
+    const ViewPose limited = view_after_turn_and_back(1, fps);
+    EXPECT_FLOAT_EQ(limited.heading, unlimited.heading);
+    EXPECT_FLOAT_EQ(limited.pitch, unlimited.pitch);
+  }
+}
+
 TEST(Tracker, ConfigureReachesTheCameraAndTheMapping) {
   TrackerRig rig;
   TrackerConfig config;
