@@ -12,6 +12,11 @@ bool is_pressed(const std::optional<double>& value) {
   return value.has_value() && !(*value == 0.0);  // a NaN counts as pressed
 }
 
+bool learning_now(ControllerState& state) {
+  std::lock_guard<std::mutex> guard(state.learning_lock);
+  return !state.learning_id.empty();
+}
+
 }  // namespace
 
 bool controller_assign_button(ControllerState& state, const std::string& learning_id, std::int32_t button,
@@ -85,6 +90,8 @@ void controller_worker_pass(ControllerState& state, ControllerWorkerLocal& local
     const ButtonMapping& m = mappings[i];
     held.insert(m.button);
     if (local.held.count(m.button) != 0) continue;  // still held from the last pass
+    // Learning began during the reads: this press is the one to learn.
+    if (learning_now(state)) return;
     const Action* action = actions_find(state.actions, m.command);
     if (action == nullptr) continue;
     if (const auto* app = std::get_if<AppTarget>(&action->target)) {

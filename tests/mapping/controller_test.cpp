@@ -183,6 +183,26 @@ TEST_F(Controller, LearningChangedDuringAPassAssignsNothingStale) {
   }
 }
 
+// Learning starts while a normal pass waits for its reads: the press that
+// comes is for learning and runs nothing.
+TEST_F(Controller, LearningStartedDuringANormalPassRunsNothing) {
+  map("tracker.recenter", 3);
+  sim.set_button(3, 1);
+  sim.close_gate();
+  std::thread worker([&] { pass(); });
+  sim.wait_until_a_read_waits();
+  {
+    std::lock_guard<std::mutex> guard(state.learning_lock);
+    state.learning_id = "tracker.rebase";
+  }
+  sim.open_gate();
+  worker.join();
+  EXPECT_TRUE(events.empty());
+  pass();
+  EXPECT_EQ(events, std::vector<std::string>{"mappings changed"});
+  EXPECT_EQ(state.mappings, (std::vector<ButtonMapping>{{"tracker.rebase", 3}}));
+}
+
 TEST_F(Controller, LearningFindsButtonSevenInTheFirstPass) {
   sim.set_button(7, 1);
   state.learning_id = "camera.quickview.4";
