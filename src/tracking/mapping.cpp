@@ -234,8 +234,10 @@ bool filter_stage(MappingState& s, const RelativeSample& in, float dt, Quat& rot
   if (2.0f * std::acos(std::clamp(r.w, -1.0f, 1.0f)) < 0.0034906587f) r = Quat{};
 
   if (s.holding) {
-    s.previous_position = Vec3{};
-    s.previous_rotation = Quat{};
+    // The previous pose stays what was last sent: the leave test then measures
+    // movement from where the head is held, and the rate limit on leaving starts
+    // from the view, not from the centre (which let go of every hold away from
+    // the centre at once and dropped the view towards the centre).
     s.previous_time = t;
     return false;
   }

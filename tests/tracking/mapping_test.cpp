@@ -208,6 +208,74 @@ TEST(MapPose, HoldFreezesAfterStillnessAndReleasesOnATurn) {
   EXPECT_EQ(released_at, 8);  // 8 × 16 ms = 128 ms ≥ 120 ms; 7 × 16 ms is not
 }
 
+// A head turned away from the centre and held there: the hold must freeze the
+// view where it is, not let go of it again and again.
+TEST(MapPose, AHeadHeldAwayFromTheCentreKeepsTheViewStill) {
+  struct Case {
+    const char* name;
+    Vec3 axis;
+    float angle;
+    Vec3 position;
+    bool holds;
+  };
+  // Sideways, the position filter's lag keeps the head from counting as
+  // still; the view must stay put all the same.
+  const Case cases[] = {
+      {"yaw 0.2 rad", {0, 1, 0}, 0.2f, {}, true},
+      {"pitch -0.15 rad", {1, 0, 0}, -0.15f, {}, true},
+      {"yaw and roll", {0, 0.8f, 0.6f}, 0.25f, {}, true},
+      {"yaw and 5 cm sideways", {0, 1, 0}, 0.3f, {0.05f, 0.0f, 0.0f}, false},
+  };
+  const MappingParams p = linear_params();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MappingState state;
+    const double step = 1.0 / 60.0;
+    MappedPose last;
+    bool held = false;
+    float low = 1e9f, high = -1e9f;
+    for (int k = 0; k < 300; ++k) {
+      const double t = k * step;
+      // Half a second to get there, then five seconds still.
+      const float f = static_cast<float>(std::min(t / 0.5, 1.0));
+      const Quat q = quat_axis_angle(c.axis.x, c.axis.y, c.axis.z, c.angle * f);
+      const Vec3 v{c.position.x * f, c.position.y * f, c.position.z * f};
+      const MappedPose out = map_pose(state, sample_at(t, q, v), p, false);
+      if (out.valid) last = out;
+      held = held || state.holding;
+      // Once the filters have settled, whatever is sent stays where the head is.
+      if (t >= 1.5 && out.valid) {
+        const float size = std::fabs(last.yaw) + std::fabs(last.pitch) + std::fabs(last.roll) +
+                           std::fabs(last.x) * 100.0f;
+        low = std::min(low, size);
+        high = std::max(high, size);
+      }
+    }
+    if (low <= high) {
+      EXPECT_LT(high - low, 0.05f) << "the view moved while the head was still";
+    }
+    if (c.holds) {
+      EXPECT_TRUE(held);
+      EXPECT_TRUE(state.holding) << "the hold let go of a still head";
+    }
+    // Turning on at 1 rad/s lets go, and the view goes on from where it was.
+    const float from = std::fabs(last.yaw) + std::fabs(last.pitch) + std::fabs(last.roll);
+    float previous = from;
+    for (int k = 300; k < 330; ++k) {
+      const double t = k * step;
+      const float angle = c.angle + std::copysign(static_cast<float>(t - 5.0 + step), c.angle);
+      const Quat q = quat_axis_angle(c.axis.x, c.axis.y, c.axis.z, angle);
+      const MappedPose out = map_pose(state, sample_at(t, q, c.position), p, false);
+      if (!out.valid) continue;
+      const float size = std::fabs(out.yaw) + std::fabs(out.pitch) + std::fabs(out.roll);
+      EXPECT_GE(size, previous - 0.01f) << "the view fell back at t = " << t;
+      previous = size;
+    }
+    EXPECT_FALSE(state.holding);
+    EXPECT_GT(previous, from + 1.0f);
+  }
+}
+
 TEST(MapPose, SlowDriftDoesNotEnterHold) {
   const MappingParams p = linear_params();
   MappingState state;
