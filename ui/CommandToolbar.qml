@@ -58,8 +58,10 @@ ColumnLayout {
             verticalAlignment: TextInput.AlignVCenter
             horizontalAlignment: TextInput.AlignLeft
             clip: true
-            // Every edit the user makes, with the whole text; Enter is no edit.
-            onTextEdited: AppState.command_search_edited(text)
+            // Every edit, with the whole text; Enter is no edit. textChanged,
+            // not textEdited: assistive technology sets the text as a value,
+            // which textEdited does not report. Nothing else writes it.
+            onTextChanged: AppState.command_search_edited(text)
             Accessible.role: Accessible.EditableText
             Accessible.name: "Search commands"
         }
