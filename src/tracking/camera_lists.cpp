@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "client/utf8.h"
 #include "crash/crash_markers.h"
 #include "tracking/camera_capture.h"
 #include "tracking/capture_format.h"
@@ -18,7 +19,10 @@ std::vector<CameraEntry> camera_list_devices(CameraSystem& system) {
     auto devices = system.list_devices();
     if (!devices) return out;
     for (std::size_t i = 0; i < devices->size(); ++i) {
-      out.push_back({(*devices)[i].name, (*devices)[i].index});
+      // Names reach the window and the settings as Unicode text: a driver's
+      // stray bytes are replaced here, so the name kept there is byte-equal to
+      // the listed one.
+      out.push_back({utf8_repaired((*devices)[i].name), (*devices)[i].index});
     }
   } catch (...) {
     out.clear();  // a fault inside the capture layer counts as a failed query

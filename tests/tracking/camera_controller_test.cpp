@@ -11,6 +11,7 @@
 
 #include "marker_folder.h"
 #include "native/camera_fake.h"
+#include "tracking/camera_lists.h"
 
 using namespace std::chrono_literals;
 
@@ -202,6 +203,21 @@ TEST(CameraControllerTest, EmptyOrUnknownNameOpensTheFirstCamera) {
     ASSERT_TRUE(eventually([&] { return rig.frames(*c) > 0; })) << configured;
     EXPECT_EQ(rig.rec->get_statuses(), opening_statuses(opened)) << configured;
   }
+}
+
+TEST(CameraControllerTest, CameraNamedInBytesThatAreNotUtf8OpensByTheNameTheWindowKeeps) {
+  // The window holds names as Unicode text: a byte that is no UTF-8 comes
+  // back from it as U+FFFD, and that is the name the settings keep.
+  Rig rig(fake_script({cam("Desk Cam", 0), cam("Side \xE9 Cam", 1)}));
+  const std::string kept = "Side \xEF\xBF\xBD Cam";
+  EXPECT_EQ(camera_list_devices(*rig.cameras)[1].name, kept);
+  auto c = camera_controller_new(rig.env());
+  camera_controller_set_camera(*c, kept);
+  camera_controller_set_running(*c, true);
+  ASSERT_TRUE(eventually([&] { return rig.frames(*c) > 0; }));
+  EXPECT_EQ(rig.rec->get_statuses(), opening_statuses(kept));
+  EXPECT_EQ(rig.cameras->open_count(0), 0);
+  EXPECT_GT(rig.cameras->open_count(1), 0);
 }
 
 TEST(CameraControllerTest, ErrorsEndTheThreadAsStatusAndStderrLine) {
