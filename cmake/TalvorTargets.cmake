@@ -27,13 +27,20 @@ endfunction()
 # talvor_gtest(name SOURCES ... LIBS ...): one GoogleTest executable whose
 # cases each become a ctest test (listed when ctest runs, not at build time).
 function(talvor_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "MODEL_RUNTIME" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(TALVOR_FUZZ OR NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  # MODEL_RUNTIME: the program runs the model runtime and ends without static
+  # destructors (tests/support/process/end_process.h).
+  if(ARG_MODEL_RUNTIME)
+    set(_main talvor_test_model_runtime_main)
+  else()
+    set(_main GTest::gtest_main)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} talvor_test_support talvor_test_process GTest::gmock
-                        GTest::gtest_main)
+                        ${_main})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${ARG_PROPERTIES})
@@ -42,9 +49,14 @@ endfunction()
 # talvor_tests_here(name LIBS ...): every *_test.cpp of the current folder in
 # one GoogleTest executable.
 function(talvor_tests_here name)
-  cmake_parse_arguments(ARG "" "" "LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "MODEL_RUNTIME" "" "LIBS;PROPERTIES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  talvor_gtest(${name} SOURCES ${_srcs} LIBS ${ARG_LIBS} PROPERTIES ${ARG_PROPERTIES})
+  if(ARG_MODEL_RUNTIME)
+    set(_runtime MODEL_RUNTIME)
+  else()
+    set(_runtime)
+  endif()
+  talvor_gtest(${name} ${_runtime} SOURCES ${_srcs} LIBS ${ARG_LIBS} PROPERTIES ${ARG_PROPERTIES})
   talvor_fuzzers_here(LIBS ${ARG_LIBS})
 endfunction()
 

@@ -9,11 +9,14 @@
 #include <functional>
 #include <numeric>
 
+#include "end_process.h"
 #include "model_test_helpers.h"
 
 using talvor::test::OnnxModel;
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s MODEL.onnx INPUT.f32\n", argv[0]);
     return 2;
@@ -48,3 +51,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { talvor::test::end_process(run(argc, argv)); }
