@@ -60,7 +60,7 @@ void camera_list_to_ui(const ShellContext& ctx, ShellWindow& window, std::vector
     camera_preview_thread(ctx.cameras, list, camera_preview_sink(ctx, listing));
 
   const QString chosen = s.camera_name();
-  if (!chosen.isEmpty() && !lists_camera(list, chosen.toStdString())) {
+  if (!chosen.isEmpty() && !list.empty() && !lists_camera(list, chosen.toStdString())) {
     if (s.camera_picker_visible() && s.missing_camera_name() == chosen) return;
     s.set_missing_camera_name(chosen);
     s.set_camera_picker_visible(true);

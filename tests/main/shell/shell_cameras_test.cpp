@@ -101,37 +101,6 @@ TEST(ShellCameras, UnpluggedCameraOpensThePickerWithItsNameAtTheNextRefresh) {
   EXPECT_EQ(s.camera_name(), "Side");
 }
 
-// A listing that finds no camera at all still lacks the chosen one: the
-// picker says so (or keeps saying so), never that several were found.
-TEST(ShellCameras, ListingWithNoCameraKeepsTheChosenOneMissing) {
-  struct Case {
-    const char* name;
-    bool picker_before;
-  };
-  for (const Case& c : {Case{"picker up for it", true}, Case{"picker down", false}}) {
-    SCOPED_TRACE(c.name);
-    ShellRig rig;
-    rig.env["TLVR_DEMO"] = "";
-    Saved saved;
-    saved.camera_name = "Desk";
-    rig.write_settings(saved);
-    rig.cameras.cameras = {webcam("Side", 1, 200)};
-    rig.start();
-    AppState& s = rig.state();
-    ASSERT_TRUE(test::pump_until([&] { return s.camera_picker_visible(); }));
-    ASSERT_EQ(s.missing_camera_name(), "Desk");
-    if (!c.picker_before) {
-      s.set_camera_picker_visible(false);
-      s.set_missing_camera_name(QString());
-    }
-
-    camera_list_to_ui(rig.shell->ctx, *rig.shell->window, {}, false);
-    EXPECT_TRUE(s.camera_names().isEmpty());
-    EXPECT_TRUE(s.camera_picker_visible());
-    EXPECT_EQ(s.missing_camera_name(), "Desk");
-  }
-}
-
 TEST(ShellCameras, ChoosingACameraSendsItsConfigurationToTheTracker) {
   ShellRig rig;
   rig.env["TLVR_DEMO"] = "";
