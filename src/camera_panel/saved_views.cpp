@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "client/utf8.h"
 #include "mapping/unicode_text.h"
 #include "settings/json_form.h"
 #include "settings/settings_saver.h"
@@ -37,9 +38,7 @@ std::filesystem::path saved_views_path(const std::filesystem::path& cameras_dir,
   std::string file = unicode_trim(utf8_encode(name));
   if (file.size() > kMaxStemBytes) {
     // A longer name could never be written: cut it at a character boundary.
-    std::size_t cut = kMaxStemBytes;
-    while ((static_cast<unsigned char>(file[cut]) & 0xC0) == 0x80) --cut;
-    file = unicode_trim(std::string_view(file).substr(0, cut));
+    file = unicode_trim(std::string_view(file).substr(0, utf8_prefix_length(file, kMaxStemBytes)));
   }
   if (file.empty()) file = "unknown";
   return cameras_dir / std::filesystem::path(file + ".json");
